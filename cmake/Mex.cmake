@@ -67,7 +67,8 @@ endif()
 
 # The macOS deliverables (-DTOOLBOX_MACOS_PLUGINS=... overrides).
 if(NOT DEFINED TOOLBOX_MACOS_PLUGINS)
-  set(TOOLBOX_MACOS_PLUGINS imgToBlocks blocksToImg seqSpectrum walshOrdered cyclicEnergy)
+  set(TOOLBOX_MACOS_PLUGINS imgToBlocks blocksToImg seqSpectrum walshOrdered blockWalshOrdered
+      cyclicEnergy)
 endif()
 
 set(MEX_HOST_DIR "${CMAKE_CURRENT_LIST_DIR}/../host")

@@ -4,7 +4,8 @@ function check_help (toolbox, description)
 % has its help, calling one says how to compile it, and Contents.m lists
 % every function with the package's version.
 addpath (toolbox);
-functions = {"imgToBlocks", "blocksToImg", "seqSpectrum", "walshOrdered", "cyclicEnergy"};
+functions = {"imgToBlocks", "blocksToImg", "seqSpectrum", "walshOrdered", "blockWalshOrdered", ...
+             "cyclicEnergy"};
 for name = functions
   name = name{1};
   assert (exist (name) == 2, "%s is not the help file", name);
@@ -23,7 +24,8 @@ endfor
 assert (! isempty (strfind (get_help_text ("build_mex"), "BUILD_MEX")));
 
 % The functions written in Octave: help, and listed in Contents.m.
-companions = {"walshSpectrum", "cyclicEnergyFFT"};
+companions = {"walshSpectrum", "iwalshSpectrum", "walshMatrix", "walshSpectrum2", ...
+              "blockWalshSpectrum", "cyclicEnergyFFT"};
 for name = companions
   text = get_help_text (name{1});
   for part = {[upper(name{1}) "  "], "Example", "See also"}

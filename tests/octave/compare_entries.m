@@ -132,6 +132,15 @@ for ordering = {3, -1, NaN, [], "x", 1.9, true, complex(2, 1), {1}}
 endfor
 calls{end+1} = {"walshOrdered", 1, {A}};
 calls{end+1} = {"walshOrdered", 2, {A, 0}};
+for t = 1:12
+  n = [1 1; 8 8; 3 5; 4 1; 6 7; 16 2](1 + mod (t, 6), :);
+  X = as_class (randn (prod (n), randi ([0 30])) * 1e3, classes{1 + mod (t, numel (classes))});
+  calls{end+1} = {"blockWalshOrdered", 1, {X, n(1), n(2), mod(t, 3)}};
+endfor
+for bad = {{A(:, 1), 5, 8, 0}, {A(:, 1), 0, 8, 0}, {A(:, 1), 5, 8, 3}, {zeros(0, 0), 2, 2, 1}, ...
+           {A(:, 1), 2^16, 2^16, 0}, {A(:, 1), 5, 8}, {sparse(A(:, 1)), 5, 8, 0}}
+  calls{end+1} = {"blockWalshOrdered", 1, bad{1}};
+endfor
 endfunction
 
 function calls = energy_calls ()
