@@ -1,4 +1,4 @@
-from typing import Optional, Sequence, Tuple, Union
+from typing import Any, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -34,6 +34,31 @@ def walsh_spectrum(
     n: Optional[int] = ...,
     ordering: str = ...,
     axis: int = ...,
+    *,
+    norm: Optional[str] = ...,
+    workers: Optional[int] = ...,
+) -> npt.NDArray[np.inexact]: ...
+def iwalsh_spectrum(
+    w: npt.ArrayLike,
+    n: Optional[int] = ...,
+    ordering: str = ...,
+    axis: int = ...,
+    *,
+    norm: Optional[str] = ...,
+    workers: Optional[int] = ...,
+) -> npt.NDArray[np.inexact]: ...
+def walsh_matrix(n: int, ordering: str = ..., dtype: npt.DTypeLike = ...) -> npt.NDArray[Any]: ...
+def walsh_spectrum2(
+    a: npt.ArrayLike,
+    ordering: str = ...,
+    axes: Tuple[int, int] = ...,
+    *,
+    workers: Optional[int] = ...,
+) -> npt.NDArray[np.inexact]: ...
+def block_walsh_spectrum(
+    blocks: npt.ArrayLike,
+    block_shape: _Pair,
+    ordering: str = ...,
     *,
     workers: Optional[int] = ...,
 ) -> npt.NDArray[np.inexact]: ...

@@ -23,6 +23,7 @@
 #include "blocks/copy.h"
 #include "blocks/grid.h"
 #include "energy/energy.h"
+#include "walsh/blocks2d.h"
 #include "walsh/transform.h"
 
 namespace py = pybind11;
@@ -282,6 +283,48 @@ py::array seqSpectrum(const py::array& A, py::ssize_t M, py::ssize_t N, std::int
   return std::move(W);
 }
 
+// The L1-by-L2 2-D spectra of the n1-by-n2 blocks that are the columns of the
+// column-major block matrix X, one column of the result per block.
+py::array blockWalshSpectrum(const py::array& X, std::int32_t n1, std::int32_t n2,
+                             std::int32_t ordering, std::int64_t workers) {
+  constexpr char fn[] = "blockWalshSpectrum";
+  if (X.ndim() != 2) fail(false, fn, "badShape", "blocks must be a 2-D array");
+  if (ordering < 0 || ordering > 2)
+    fail(false, fn, "badOrdering", "ordering must be 0, 1 or 2, not %d", ordering);
+  if (n1 < 1 || n2 < 1)
+    fail(false, fn, "badBlockSize", "Block shape (%d, %d) must be positive", n1, n2);
+  if (n1 > walsh::kMaxRows || n2 > walsh::kMaxRows)
+    fail(false, fn, "tooLarge", "Block shape (%d, %d): at most 2^30 each", n1, n2);
+  const std::int64_t L1 = walsh::paddedLength(n1), L2 = walsh::paddedLength(n2);
+  if (L1 * L2 > INT32_MAX)
+    fail(false, fn, "tooLarge", "The %lld-by-%lld spectrum of a block must have fewer than 2^31 entries",
+         static_cast<long long>(L1), static_cast<long long>(L2));
+  const std::int64_t B = X.shape(1);
+  // With no blocks nothing is read, so an empty X of any height will do.
+  if (B > 0 && X.shape(0) != std::int64_t{n1} * n2)
+    fail(false, fn, "badRowCount", "blocks has %lld rows; blocks of n1*n2 = %lld entries need as many",
+         static_cast<long long>(X.shape(0)), static_cast<long long>(std::int64_t{n1} * n2));
+  if (B > INT32_MAX / (L1 * L2))
+    fail(false, fn, "tooLarge", "The result of %lld by %lld must have fewer than 2^31 elements",
+         static_cast<long long>(L1 * L2), static_cast<long long>(B));
+  requireColumnMajor(X, fn, "blocks");
+  checkWorkers(fn, workers);
+  // Every entry of W is written.
+  py::array_t<double> W = columnMajor(static_cast<py::ssize_t>(L1 * L2), static_cast<py::ssize_t>(B));
+  double* w = W.mutable_data();
+  withData(X, fn, "blocks", [&](const auto* x) {
+    py::gil_scoped_release unlocked;
+    // The two transforms of a block, each about the work of its spectrum.
+    const double work = spectrumWork(L1, n2 * B) + spectrumWork(L2, L1 * B);
+    inRanges(B, 1, work, workers, [&](std::int64_t b0, std::int64_t b1) {
+      std::vector<double> scratch(walsh::blockSpectraWork(n1, n2));
+      walsh::blockSpectra(x, n1, n2, static_cast<std::int32_t>(b0), static_cast<std::int32_t>(b1), w,
+                          scratch.data(), static_cast<walsh::Ordering>(ordering));
+    });
+  });
+  return std::move(W);
+}
+
 // ell (m*n doubles, column-major shifts) of the field rM + i*iM on the m-by-n
 // column-major grid, for the 1-based linear positions p.
 py::array cyclicEnergy(const py::array& p, const py::array& rM, const py::array& iM,
@@ -356,6 +399,8 @@ PYBIND11_MODULE(_core, mod) {
   mod.def("blocks_to_img", &blocksToImg, py::arg("X"), py::arg("n1"), py::arg("n2"), py::arg("N1"),
           py::arg("N2"), py::arg("rowSt"), py::arg("colSt"), workers);
   mod.def("seq_spectrum", &seqSpectrum, py::arg("A"), py::arg("M"), py::arg("N"),
+          py::arg("ordering"), workers);
+  mod.def("block_walsh_spectrum", &blockWalshSpectrum, py::arg("X"), py::arg("n1"), py::arg("n2"),
           py::arg("ordering"), workers);
   mod.def("cyclic_energy", &cyclicEnergy, py::arg("p"), py::arg("rM"), py::arg("iM"), py::arg("m"),
           py::arg("n"), workers);
