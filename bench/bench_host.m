@@ -3,8 +3,9 @@ function rows = bench_host (plugins, plot_file, mex_plugins)
 % Times every function as a user calls it in GNU Octave, warm, median of
 % several samples, against what the user would write instead: the signal
 % package's fwht, the image package's im2col/col2im 'distinct', a
-% reshape/permute one-liner, the FFT one-liner for the shift energies, and a
-% one-pass A*2 of the same data. The functions are the native ones in
+% reshape/permute one-liner, the FFT one-liner for the shift energies, two
+% 1-D calls for the per-block 2-D spectrum, and a one-pass A*2 of the same
+% data. The functions are the native ones in
 % <plugins> (dist/octave); the same plug-ins built as MEX files for Octave
 % (<mex_plugins>, by default the folder octave-mex beside <plugins>) are
 % timed on the same calls, which shows what Octave's MEX interface costs.
@@ -86,6 +87,14 @@ for N = BENCH_N
     rows(end+1) = row ("blocksToImg 8x8", "col2im", label, N^2, ...
                        @() blocksToImg (X, 8, 8, N, N, 1, 1), @() col2im (X, [8 8], [N N], "distinct"), pass);
   endif
+  % The 2-D spectrum of every block against two 1-D calls with the
+  % transposes a user writes: the columns of every block, then its rows.
+  n = columns (X);
+  two_calls = @() reshape (permute (reshape (walshSpectrum (reshape (permute (reshape ( ...
+      walshSpectrum (reshape (X, 8, [])), 8, 8, n), [2 1 3]), 8, [])), 8, 8, n), [2 1 3]), 64, n);
+  check (blockWalshSpectrum (X, 8, 8), two_calls (), 0, "blockWalshSpectrum");
+  rows(end+1) = row ("blockWalshSpectrum 8x8", "two walshSpectrum calls", label, N^2, ...
+                     @() blockWalshSpectrum (X, 8, 8), two_calls, pass);
 endfor
 
 % Shift energies on m-by-m grids at 10 % and 1 % sampling, against the FFT

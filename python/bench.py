@@ -82,6 +82,14 @@ def numpy_seq_spectrum(A):
 
 
 # The energy map by FFT: cyclic convolution of the pattern's counts with |f|^2.
+def two_call_block_spectrum(X):
+    """block_walsh_spectrum(X, (8, 8)) as two walsh_spectrum calls."""
+    n = X.shape[1]
+    S = bw.walsh_spectrum(X.reshape(8, 8 * n, order="F")).reshape(8, 8, n, order="F")
+    T = bw.walsh_spectrum(S.transpose(1, 0, 2), axis=0)
+    return T.transpose(1, 0, 2).reshape(64, n, order="F")
+
+
 def numpy_cyclic_energy(f, pos):
     m, n = f.shape
     P = np.zeros((m, n))
@@ -130,6 +138,13 @@ def main():
         assert np.allclose(numpy_seq_spectrum(A), bw.seq_spectrum(A), atol=1e-12)
         row("seq_spectrum", f"{M}x{N}", lambda: bw.seq_spectrum(A),
             lambda: numpy_seq_spectrum(A), lambda: _core.seq_spectrum(A, M, N, 0))
+    # The per-block 2-D spectrum against two 1-D calls with the transposes
+    # a user writes (columns of every block, then their rows).
+    N = 256 if QUICK else 2048
+    X = bw.img_to_blocks(np.asfortranarray(rng.standard_normal((N, N))), (8, 8))
+    assert np.array_equal(two_call_block_spectrum(X), bw.block_walsh_spectrum(X, (8, 8)))
+    row("block_walsh_spectrum 8x8", f"{N}x{N} image", lambda: bw.block_walsh_spectrum(X, (8, 8)),
+        lambda: two_call_block_spectrum(X), lambda: _core.block_walsh_spectrum(X, 8, 8, 0))
     energies = (((4, 4), 2), ((64, 64), 64)) if QUICK else (((4, 4), 2), ((256, 256), 64),
                                                              ((256, 256), 4096))
     for (m, n), k in energies:
