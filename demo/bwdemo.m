@@ -8,6 +8,9 @@ function results = bwdemo (outdir)
 %    seqSpectrum, only the largest k% of its 64 coefficients are kept, and the
 %    image is rebuilt with the inverse transform (64 * seqSpectrum) and
 %    blocksToImg. Prints PSNR and the time of each step for several k.
+%    Second coding method: the 2-D spectrum of every block
+%    (blockWalshSpectrum), keeping its low-sequency c-by-c corner, against
+%    the largest c^2 coefficients.
 % 2. Shift energies: cyclicEnergy of a random sampling pattern over a complex
 %    field on a 128-by-128 grid, checked against the same cyclic convolution
 %    computed with FFTs.
@@ -18,7 +21,7 @@ function results = bwdemo (outdir)
 if (nargin < 1)
   outdir = "demo_output";
 end
-needed = {"imgToBlocks", "blocksToImg", "seqSpectrum", "cyclicEnergy"};
+needed = {"imgToBlocks", "blocksToImg", "seqSpectrum", "blockWalshOrdered", "cyclicEnergy"};
 missing = needed(cellfun (@(f) exist (f) != 3, needed));
 if (! isempty (missing))
   error ("bwdemo:missingPlugin", ...
@@ -62,6 +65,26 @@ for i = 1:numel (keep)
           round (keep(i) * 64 / 100), psnr(i), 1e3 * [t.cut, t.forward, t.select, t.inverse, t.paste]);
 end
 
+% The low-sequency corner of each block's 2-D spectrum, against the largest
+% coefficients of the same count (the 1-D and 2-D spectra of a block hold
+% the same 64 values, so the largest ones are the same).
+corner = [8 6 4 3 2 1];
+printf ("\nThe low-sequency c-by-c corner of each block's 2-D spectrum (blockWalshSpectrum):\n");
+printf ("   corner  coeffs  PSNR (dB)  largest c^2: PSNR (dB)  blockWalshSpectrum (ms)\n");
+cornerPsnr = zeros (size (corner));
+spectrum2 = @(X) blockWalshSpectrum (X, 8, 8);
+for i = 1:numel (corner)
+  c = corner(i);
+  [R, t] = demo_codec (Y, rowSt, @(W) keep_corner (W, 8, 8, c), spectrum2);
+  cornerPsnr(i) = psnr_db (Y, R);
+  file = fullfile (outdir, sprintf ("corner_%dx%d.png", c, c));
+  write_gray (R, file);
+  files{end+1} = file;
+  largest = psnr_db (Y, demo_codec (Y, rowSt, 100 * c^2 / 64, spectrum2));
+  printf ("%9s  %4d    %8.2f    %19.2f  %23.2f\n", sprintf ("%dx%d", c, c), c^2, cornerPsnr(i), ...
+          largest, 1e3 * t.forward);
+end
+
 % 2. Shift energies of a random sampling pattern.
 m = 128;
 n = 128;
@@ -92,6 +115,7 @@ write_gray (kron (255 * (energy - min (energy(:))) / (max (energy(:)) - min (ene
 
 printf ("\nPictures written to %s\n", outdir);
 results = struct ("keep", keep, "psnr", psnr, "exactInverse", exact, ...
+                  "corner", corner, "cornerPsnr", cornerPsnr, ...
                   "energyDeviation", deviation, "outdir", outdir);
 results.files = [{fullfile(outdir, "original.png")}, files, ...
                  {fullfile(outdir, "sampling_pattern.png"), fullfile(outdir, "field_energy.png"), ...
