@@ -1,5 +1,5 @@
 function varargout = blockWalshOrdered (varargin)
-%BLOCKWALSHORDERED  2-D Walsh-Hadamard spectrum of every block of a block matrix.
+%BLOCKWALSHORDERED  2-D Walsh-Hadamard spectrum of every block, ordering by number.
 %   W = blockWalshOrdered(X, n1, n2, ordering) reads every column of X as an
 %   n1-by-n2 block stored column by column (the layout of imgToBlocks) and
 %   returns its 2-D spectrum as the same column of W: the 1-D spectrum of

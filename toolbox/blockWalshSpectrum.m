@@ -1,5 +1,5 @@
 function W = blockWalshSpectrum (X, n1, n2, ordering)
-%BLOCKWALSHSPECTRUM  2-D Walsh-Hadamard spectrum of every block, as blockproc with fwht2.
+%BLOCKWALSHSPECTRUM  2-D Walsh-Hadamard spectrum of every block of a block matrix.
 %   W = blockWalshSpectrum(X, n1, n2) reads every column of the block matrix
 %   X (as imgToBlocks returns it) as an n1-by-n2 block and returns the
 %   block's 2-D sequency spectrum in the same column of W: along the block's
