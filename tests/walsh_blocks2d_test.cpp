@@ -1,12 +1,14 @@
 // The per-block 2-D spectrum against its definition: the step-by-step
 // transform of each block's columns, then of each row of that result, rows
-// placed in the chosen order, bit for bit.
+// placed in the chosen order, bit for bit; and the plug-in blockWalshOrdered
+// through the test host.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "reference/walsh_reference.h"
@@ -84,6 +86,49 @@ TEST(WalshBlocks2d, IsTheColumnTransformThenTheRowTransform) {
   walsh::blockSpectra(X.data(), 6, 7, 0, 9, W.data(), work.data(), walsh::Ordering::dyadic);
   walsh::blockSpectra(D.data(), 6, 7, 0, 9, want.data(), work.data(), walsh::Ordering::dyadic);
   EXPECT_TRUE(support::sameBits(W, want));
+}
+
+// The plug-in: its result is the core's with the input ending at a guard
+// page; one work buffer, released; none for an empty result; every refusal
+// before the output exists.
+TEST(BlockWalshOrdered, ThroughTheHost) {
+  std::mt19937_64 rng(32);
+  std::normal_distribution<double> normal;
+  const std::int32_t cases[][4] = {{8, 8, 5, 1}, {3, 5, 4, 2}, {1, 1, 3, 0}};
+  for (const auto& c : cases) {
+    const std::int32_t n1 = c[0], n2 = c[1], B = c[2];
+    std::vector<double> X(static_cast<std::size_t>(n1) * n2 * B);
+    for (double& v : X) v = normal(rng);
+    const auto r = support::call("blockWalshOrdered", 1,
+                                 support::Args(testhost::makeDouble(n1 * n2, B, X), n1, n2, c[3]));
+    ASSERT_TRUE(support::succeeded(r)) << n1 << " by " << n2;
+    const std::size_t L = std::size_t(walsh::paddedLength(n1)) * walsh::paddedLength(n2);
+    std::vector<double> want(L * B), work(walsh::blockSpectraWork(n1, n2));
+    walsh::blockSpectra(X.data(), n1, n2, 0, B, want.data(), work.data(), static_cast<walsh::Ordering>(c[3]));
+    EXPECT_TRUE(support::sameBits(support::output(r), want));
+    const std::vector<std::string> tail(r.log.end() - 2, r.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "mxCalloc(" + std::to_string(walsh::blockSpectraWork(n1, n2)) + ",8)",
+                        "mxFree(scratch0)"}));
+  }
+  const auto empty = support::call("blockWalshOrdered", 1, support::Args(testhost::makeDouble(0, 0), 3, 5, 0));
+  ASSERT_TRUE(support::succeeded(empty));
+  EXPECT_EQ(testhost::rows(empty.outputs.at(0).get()), 32u);
+  for (const std::string& call : empty.log) EXPECT_EQ(call.find("mxCalloc"), std::string::npos) << call;
+
+  struct Refused {
+    std::size_t rows, cols;
+    double n1, n2, ordering;
+    const char* id;
+  };
+  for (const Refused& c : {Refused{64, 1 << 25, 8, 8, 0, "tooLarge"}, Refused{64, 1, 65536, 32769, 0, "tooLarge"},
+                           Refused{63, 2, 8, 8, 0, "badRowCount"}, Refused{64, 2, 0, 8, 0, "badBlockSize"},
+                           Refused{64, 2, 8, 8, 3, "badOrdering"}, Refused{64, 2, 8, 2147483648.0, 0, "badParameter"}}) {
+    const auto r = support::call("blockWalshOrdered", 1,
+                                 support::Args(testhost::makeDataless(c.rows, c.cols), c.n1, c.n2, c.ordering));
+    EXPECT_EQ(support::errorId(r), std::string("blockWalshOrdered:") + c.id) << c.id;
+    for (const std::string& call : r.log) EXPECT_EQ(call.find("mxCreate"), std::string::npos) << call;
+  }
 }
 
 }  // namespace
