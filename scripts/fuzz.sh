@@ -15,11 +15,11 @@ if [ "${1:-}" = "--update-corpus" ]; then update=1; shift; fi
 build=${1:?usage: scripts/fuzz.sh [--update-corpus] <build dir> [seconds]}
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets="imgToBlocks blocksToImg seqSpectrum walshOrdered cyclicEnergy"
+targets="imgToBlocks blocksToImg seqSpectrum walshOrdered blockWalshOrdered cyclicEnergy"
 work=$(mktemp -d -t bwtoolbox-fuzz.XXXXXX)
 
 failed=0
-printf '%-13s %12s %9s %12s %15s  %s\n' target executions "exec/s" compared "errors checked" result
+printf '%-17s %12s %9s %12s %15s  %s\n' target executions "exec/s" compared "errors checked" result
 for t in $targets; do
   dir="$work/$t"
   mkdir -p "$dir/corpus" "$dir/artifacts"
@@ -36,7 +36,7 @@ for t in $targets; do
     result="FINDING (exit $rc)"
     failed=1
   fi
-  printf '%-13s %12s %9s %12s %15s  %s\n' "$t" "${runs:-?}" "${rate:-?}" "${compared:-?}" \
+  printf '%-17s %12s %9s %12s %15s  %s\n' "$t" "${runs:-?}" "${rate:-?}" "${compared:-?}" \
     "${refused:-?}" "$result"
   if [ "$rc" -ne 0 ]; then
     echo "---- $t: end of the log ($dir/log)"
