@@ -403,9 +403,10 @@ def walsh_spectrum(a, n=None, ordering="sequency", axis=0, *, norm=None, workers
         iwalsh_spectrum does not. "backward": this one is not scaled (the
         result times L, exactly) and the inverse divides by L. "ortho":
         both multiply by 1/sqrt(L), here as the default result times
-        sqrt(L): exact when log2(L) is even, one more rounding per entry
-        (at most half a unit in the last place) when it is odd, so that an
-        "ortho" round trip is not bit-exact even where the sums are.
+        sqrt(L): exact when log2(L) is even; when it is odd, a product by
+        the rounded sqrt(L), one more rounding per entry (within about one
+        unit in the last place), so that an "ortho" round trip is not
+        bit-exact even where the sums are.
     workers : int or None, keyword only
         Threads to use: None or 1 one, n up to n, -1 all cores (scipy.fft's
         convention). The result is the same to the bit for every value.
