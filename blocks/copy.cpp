@@ -207,6 +207,169 @@ void blocksToImg(const double* X, double* Y, const Grid& g, cpu::Isa isa, Stores
   pasteRange(X, Y, g, isa, stores, 0, g.mainCols);
 }
 
+namespace {
+
+// The image entry of the top-left of grid row 0 in main grid column c.
+template <class E>
+const E* stridedOrigin(const E* Y, Strides y, const Grid& g, std::int32_t c) {
+  return Y + std::ptrdiff_t{g.p.rowSt - 1} * y.row + std::ptrdiff_t{g.mainCol(c).origin} * y.col;
+}
+template <class E>
+E* stridedOrigin(E* Y, Strides y, const Grid& g, std::int32_t c) {
+  return const_cast<E*>(stridedOrigin(static_cast<const E*>(Y), y, g, c));
+}
+
+template <class E>
+void cutStridedBlock(const E* Y, Strides y, E* X, const Grid& g, std::int32_t k, Strip rows,
+                     Strip cols) {
+  const std::ptrdiff_t n1 = g.p.n1;
+  const E* from = Y + rows.origin * y.row + cols.origin * y.col;
+  E* to = X + k * std::ptrdiff_t{g.blockLen} + rows.first + cols.first * n1;
+  for (std::int32_t b = 0; b < cols.count; ++b)
+    for (std::int32_t a = 0; a < rows.count; ++a)
+      std::memcpy(to + a + b * n1, from + a * y.row + b * y.col, sizeof(E));
+}
+
+template <class E>
+void pasteStridedBlock(const E* X, Strides x, E* Y, Strides y, const Grid& g, std::int32_t k,
+                       Strip rows, Strip cols) {
+  const std::ptrdiff_t n1 = g.p.n1;
+  const E* from = X + k * x.col + (rows.first + cols.first * n1) * x.row;
+  E* to = Y + rows.origin * y.row + cols.origin * y.col;
+  for (std::int32_t b = 0; b < cols.count; ++b)
+    for (std::int32_t a = 0; a < rows.count; ++a)
+      std::memcpy(to + a * y.row + b * y.col, from + (a + b * n1) * x.row, sizeof(E));
+}
+
+template <class E>
+const double* asDoubles(const E* p) {
+  return reinterpret_cast<const double*>(p);
+}
+template <class E>
+double* asDoubles(E* p) {
+  return reinterpret_cast<double*>(p);
+}
+
+// The full blocks of one grid column: from img (the top-left of the first)
+// into blk (the first's block column).
+template <class E>
+void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels::Set& k,
+                   bool stream) {
+  kernels::Shape s = fullShape(g);
+  if constexpr (sizeof(E) == 8) {
+    if (y.row == 1) {
+      s.N1 = y.col;
+      return k.cut(asDoubles(img), asDoubles(blk), s, stream);
+    }
+    if (y.col == 1) {
+      s.N1 = y.row;
+      return k.cutRows(asDoubles(img), asDoubles(blk), s);
+    }
+  }
+  if (y.col == 1) {
+    s.N1 = y.row;
+    return kernels::cutRowsPlain(img, blk, s);
+  }
+  const std::ptrdiff_t n1 = s.n1, n2 = s.n2, len = n1 * n2;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r)
+    for (std::ptrdiff_t b = 0; b < n2; ++b) {
+      const E* from = img + r * n1 * y.row + b * y.col;
+      E* to = blk + r * len + b * n1;
+      if (y.row == 1)
+        std::memcpy(to, from, sizeof(E) * std::size_t(n1));
+      else
+        for (std::ptrdiff_t a = 0; a < n1; ++a) std::memcpy(to + a, from + a * y.row, sizeof(E));
+    }
+}
+
+// The full blocks of one grid column from a contiguous block matrix.
+template <class E>
+void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kernels::Set& k) {
+  kernels::Shape s = fullShape(g);
+  if (y.col == 1) {
+    s.N1 = y.row;
+    if constexpr (sizeof(E) == 8)
+      return k.pasteRows(asDoubles(blk), asDoubles(img), s);
+    else
+      return kernels::pasteRowsPlain(blk, img, s);
+  }
+  const std::ptrdiff_t n1 = s.n1, n2 = s.n2, len = n1 * n2;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r)
+    for (std::ptrdiff_t b = 0; b < n2; ++b) {
+      const E* from = blk + r * len + b * n1;
+      E* to = img + r * n1 * y.row + b * y.col;
+      if (y.row == 1)
+        std::memcpy(to, from, sizeof(E) * std::size_t(n1));
+      else
+        for (std::ptrdiff_t a = 0; a < n1; ++a) std::memcpy(to + a * y.row, from + a, sizeof(E));
+    }
+}
+
+template <class E>
+void cutStridedOn(const E* Y, Strides y, E* X, const Grid& g, cpu::Isa isa, std::int32_t c0,
+                  std::int32_t c1) {
+  // Column-major images of doubles keep the copy the plug-ins use.
+  if constexpr (sizeof(E) == 8)
+    if (y.row == 1 && y.col == g.p.N1)
+      return cutRange(asDoubles(Y), asDoubles(X), g, isa, Stores::automatic, c0, c1);
+  const kernels::Set k = cpu::select(isa, [](auto set) { return kernels::entries(set); });
+  const bool stream =
+      sizeof(E) == 8 && streamed(Stores::automatic, std::size_t(g.blockLen) * std::size_t(g.blockCount), g);
+  forEachBlockOrRun(
+      g, c0, c1,
+      [&](std::int32_t b, Strip rows, Strip cols) { cutStridedBlock(Y, y, X, g, b, rows, cols); },
+      [&](std::int32_t b, std::int32_t c) {
+        cutStridedRun(stridedOrigin(Y, y, g, c), y, X + b * std::ptrdiff_t{g.blockLen}, g, k, stream);
+      });
+}
+
+template <class E>
+void pasteStridedOn(const E* X, Strides x, E* Y, Strides y, const Grid& g, cpu::Isa isa,
+                    std::int32_t c0, std::int32_t c1) {
+  const std::ptrdiff_t len = g.blockLen;
+  const bool contiguous = x.row == 1 && (x.col == len || g.blockCount <= 1);
+  if constexpr (sizeof(E) == 8)
+    if (contiguous && y.row == 1 && y.col == g.p.N1)
+      return pasteRange(asDoubles(X), asDoubles(Y), g, isa, Stores::automatic, c0, c1);
+  const kernels::Set k = cpu::select(isa, [](auto set) { return kernels::entries(set); });
+  auto visit = [&](std::int32_t b, Strip rows, Strip cols) {
+    pasteStridedBlock(X, x, Y, y, g, b, rows, cols);
+  };
+  if (!contiguous) return forEachBlock(g, c0, c1, visit);
+  forEachBlockOrRun(g, c0, c1, visit, [&](std::int32_t b, std::int32_t c) {
+    pasteStridedRun(X + b * len, stridedOrigin(Y, y, g, c), y, g, k);
+  });
+}
+
+}  // namespace
+
+template <class E>
+void cutStrided(const E* Y, Strides y, E* X, const Grid& g, std::int32_t c0, std::int32_t c1) {
+  cutStridedOn(Y, y, X, g, cpu::bestIsa(), c0, c1);
+}
+
+template <class E>
+void pasteStrided(const E* X, Strides x, E* Y, Strides y, const Grid& g, std::int32_t c0,
+                  std::int32_t c1) {
+  pasteStridedOn(X, x, Y, y, g, cpu::bestIsa(), c0, c1);
+}
+
+void cutStrided(const std::uint64_t* Y, Strides y, std::uint64_t* X, const Grid& g, cpu::Isa isa) {
+  cutStridedOn(Y, y, X, g, isa, 0, g.mainCols);
+}
+
+void pasteStrided(const std::uint64_t* X, Strides x, std::uint64_t* Y, Strides y, const Grid& g,
+                  cpu::Isa isa) {
+  pasteStridedOn(X, x, Y, y, g, isa, 0, g.mainCols);
+}
+
+#define TOOLBOX_BLOCKS_DEFINE_STRIDED(E)                                                        \
+  template void cutStrided<E>(const E*, Strides, E*, const Grid&, std::int32_t, std::int32_t); \
+  template void pasteStrided<E>(const E*, Strides, E*, Strides, const Grid&, std::int32_t,     \
+                                std::int32_t);
+TOOLBOX_FOR_EACH_BIT_TYPE(TOOLBOX_BLOCKS_DEFINE_STRIDED)
+#undef TOOLBOX_BLOCKS_DEFINE_STRIDED
+
 #define TOOLBOX_BLOCKS_DEFINE(T, tag)                                                    \
   template void imgToBlocks<T>(const T*, double*, const Grid&);                       \
   template void blocksToImg<T>(const T*, double*, const Grid&);                       \

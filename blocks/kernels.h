@@ -51,9 +51,42 @@ inline bool wholeVectors(const Shape& s, std::ptrdiff_t width) {
 using CutFn = void (*)(const double* img, double* blk, const Shape& s, bool stream);
 using PasteFn = void (*)(const double* blk, double* img, const Shape& s, bool stream);
 
+// The same full blocks between block columns and an image whose rows are
+// contiguous (C order): s.N1 is then the image's row stride, and block r's
+// entry (a, b) pairs with img[(r*n1 + a)*N1 + b]. Each block is a transpose;
+// head and tail runs are not used. Always through the caches.
+using CutRowsFn = void (*)(const double* img, double* blk, const Shape& s);
+using PasteRowsFn = void (*)(const double* blk, double* img, const Shape& s);
+
+// The plain transposes of the row-contiguous copies, for any element type:
+// the portable path, and the blocks the vector paths leave over.
+template <class E>
+inline void cutRowsPlain(const E* img, E* blk, const Shape& s) {
+  const std::ptrdiff_t R = s.N1, n1 = s.n1, n2 = s.n2, len = n1 * n2;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r)
+    for (std::ptrdiff_t a = 0; a < n1; ++a) {
+      const E* row = img + (r * n1 + a) * R;
+      E* to = blk + r * len + a;
+      for (std::ptrdiff_t b = 0; b < n2; ++b) std::memcpy(to + b * n1, row + b, sizeof(E));
+    }
+}
+
+template <class E>
+inline void pasteRowsPlain(const E* blk, E* img, const Shape& s) {
+  const std::ptrdiff_t R = s.N1, n1 = s.n1, n2 = s.n2, len = n1 * n2;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r)
+    for (std::ptrdiff_t a = 0; a < n1; ++a) {
+      E* row = img + (r * n1 + a) * R;
+      const E* from = blk + r * len + a;
+      for (std::ptrdiff_t b = 0; b < n2; ++b) std::memcpy(row + b, from + b * n1, sizeof(E));
+    }
+}
+
 struct Set {
   CutFn cut;
   PasteFn paste;
+  CutRowsFn cutRows;
+  PasteRowsFn pasteRows;
 };
 
 // Each set's entry points, defined in the file compiled for it.
