@@ -1,5 +1,6 @@
 #include "blocks/copy.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -254,8 +255,9 @@ double* asDoubles(E* p) {
 // into blk (the first's block column).
 template <class E>
 void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels::Set& k,
-                   bool stream) {
+                   bool stream, std::int32_t count) {
   kernels::Shape s = fullShape(g);
+  s.count = count;
   if constexpr (sizeof(E) == 8) {
     if (y.row == 1) {
       s.N1 = y.col;
@@ -284,8 +286,10 @@ void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels
 
 // The full blocks of one grid column from a contiguous block matrix.
 template <class E>
-void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kernels::Set& k) {
+void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kernels::Set& k,
+                     std::int32_t count) {
   kernels::Shape s = fullShape(g);
+  s.count = count;
   if (y.col == 1) {
     s.N1 = y.row;
     if constexpr (sizeof(E) == 8)
@@ -305,6 +309,27 @@ void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kerne
     }
 }
 
+// Images with contiguous rows: the full blocks of grid columns c0 .. c1 - 1,
+// one grid row at a time across up to kTileBytes of each of its n1 image
+// rows, block by block: the n1 rows are read as long runs, which the
+// prefetchers follow. Going down one grid column at a time instead reads one
+// short piece of each of its rows, pages apart: with 8-by-8 blocks of doubles
+// on a 2048-square image that took 1.4 times as long (AMD EPYC, Zen 3), and
+// tiles of 8 by 8 blocks 1.35 times; 8 KiB took 1.15 times the column-major
+// copy, 2 KiB 1.3 times.
+constexpr std::size_t kTileBytes = 8192;
+
+template <class Run>
+void forEachRowTile(const Grid& g, std::int32_t c0, std::int32_t c1, std::size_t elementSize,
+                    Run&& run) {
+  const std::int32_t last = std::min(c1, g.fullCols);
+  const auto width = static_cast<std::int32_t>(
+      std::max<std::size_t>(1, kTileBytes / (elementSize * static_cast<std::size_t>(g.p.n2))));
+  for (std::int32_t t = c0; t < last; t += width)
+    for (std::int32_t r = 0; r < g.fullRows; ++r)
+      for (std::int32_t c = t; c < std::min(last, t + width); ++c) run(c, r, 1);
+}
+
 template <class E>
 void cutStridedOn(const E* Y, Strides y, E* X, const Grid& g, cpu::Isa isa, std::int32_t c0,
                   std::int32_t c1) {
@@ -315,12 +340,19 @@ void cutStridedOn(const E* Y, Strides y, E* X, const Grid& g, cpu::Isa isa, std:
   const kernels::Set k = cpu::select(isa, [](auto set) { return kernels::entries(set); });
   const bool stream =
       sizeof(E) == 8 && streamed(Stores::automatic, std::size_t(g.blockLen) * std::size_t(g.blockCount), g);
+  const std::ptrdiff_t len = g.blockLen;
+  const bool rowTiles = y.col == 1;
   forEachBlockOrRun(
       g, c0, c1,
       [&](std::int32_t b, Strip rows, Strip cols) { cutStridedBlock(Y, y, X, g, b, rows, cols); },
       [&](std::int32_t b, std::int32_t c) {
-        cutStridedRun(stridedOrigin(Y, y, g, c), y, X + b * std::ptrdiff_t{g.blockLen}, g, k, stream);
+        if (!rowTiles) cutStridedRun(stridedOrigin(Y, y, g, c), y, X + b * len, g, k, stream, g.fullRows);
       });
+  if (rowTiles)
+    forEachRowTile(g, c0, c1, sizeof(E), [&](std::int32_t c, std::int32_t r, std::int32_t count) {
+      cutStridedRun(stridedOrigin(Y, y, g, c) + std::ptrdiff_t{r} * g.p.n1 * y.row,
+                    y, X + g.mainBlock(r, c) * len, g, k, false, count);
+    });
 }
 
 template <class E>
@@ -336,9 +368,15 @@ void pasteStridedOn(const E* X, Strides x, E* Y, Strides y, const Grid& g, cpu::
     pasteStridedBlock(X, x, Y, y, g, b, rows, cols);
   };
   if (!contiguous) return forEachBlock(g, c0, c1, visit);
+  const bool rowTiles = y.col == 1;
   forEachBlockOrRun(g, c0, c1, visit, [&](std::int32_t b, std::int32_t c) {
-    pasteStridedRun(X + b * len, stridedOrigin(Y, y, g, c), y, g, k);
+    if (!rowTiles) pasteStridedRun(X + b * len, stridedOrigin(Y, y, g, c), y, g, k, g.fullRows);
   });
+  if (rowTiles)
+    forEachRowTile(g, c0, c1, sizeof(E), [&](std::int32_t c, std::int32_t r, std::int32_t count) {
+      pasteStridedRun(X + g.mainBlock(r, c) * len,
+                      stridedOrigin(Y, y, g, c) + std::ptrdiff_t{r} * g.p.n1 * y.row, y, g, k, count);
+    });
 }
 
 }  // namespace

@@ -357,8 +357,8 @@ TEST(BlockCopy, StridedCopiesOnEveryPathMatchThePairing) {
       p.rowSt = p.colSt = 1;
       if (rng() % 3 == 1) p.rowSt = 1 + static_cast<int>(rng() % (p.n1 - 1));
       else if (rng() % 2 == 1) p.colSt = 1 + static_cast<int>(rng() % (p.n2 - 1));
-      p.N1 = p.rowSt - 1 + static_cast<int>(rng() % (5 * p.n1));
-      p.N2 = p.colSt - 1 + static_cast<int>(rng() % (5 * p.n2));
+      p.N1 = p.rowSt - 1 + static_cast<int>(rng() % (19 * p.n1));  // tiles of 8 grid rows and columns
+      p.N2 = p.colSt - 1 + static_cast<int>(rng() % (19 * p.n2));
       const blocks::Grid g = blocks::makeGrid(p);
       const std::ptrdiff_t N1 = p.N1, N2 = p.N2, len = g.blockLen, count = g.blockCount;
       // Room for the image padded to twice its size in both directions.
