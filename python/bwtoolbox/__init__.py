@@ -543,9 +543,14 @@ def cyclic_energy(field, positions, *, imag=None, workers=None):
                                 f"{fn}:tooLarge")
     p = _position_pairs(positions, fn)
     # A C-ordered field is the transposed grid in column-major order: the
-    # transposed problem sums the same terms in the same order.
-    fortran = not (re.flags.c_contiguous and not re.flags.f_contiguous
-                   and (im is None or im.flags.c_contiguous))
+    # transposed problem sums the same terms in the same order. The real and
+    # imaginary parts of a complex field are views with a stride of two
+    # elements: their order is read from the strides, so that the parts of a
+    # C-ordered field are taken out in their own order, not transposed.
+    def rows_fast(x):
+        return x.shape[0] > 1 and x.shape[1] > 1 and abs(x.strides[1]) < abs(x.strides[0])
+
+    fortran = not (rows_fast(re) and (im is None or rows_fast(im)))
     order = "F" if fortran else "C"
     try:
         pi = p if p.dtype.kind == "i" else p.astype(np.int64)  # huge uint64 turn negative

@@ -167,7 +167,8 @@ class TestAgainstReferences:
             assert bw.cyclic_energy(f, pos).shape == f.shape
             return
         expect = energy_reference(f.real, f.imag, pos)
-        assert same_bits(bw.cyclic_energy(f, pos), expect)
+        for field in (f, np.asfortranarray(f), f[::-1, ::-1][::-1, ::-1]):
+            assert same_bits(bw.cyclic_energy(field, pos), expect)
         assert same_bits(bw.cyclic_energy(np.ascontiguousarray(f.real), pos,
                                           imag=np.ascontiguousarray(f.imag)), expect)
         assert same_bits(bw.cyclic_energy(np.asfortranarray(f.real), pos,
