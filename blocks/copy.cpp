@@ -251,6 +251,58 @@ double* asDoubles(E* p) {
   return reinterpret_cast<double*>(p);
 }
 
+// n consecutive elements; runs of 8, 16, 32 or 64 bytes (the columns of
+// 8-by-8 blocks of bytes, 16-bit and 32-bit elements) as moves of that size.
+template <class E>
+inline void copyElements(const E* from, E* to, std::ptrdiff_t n) {
+  switch (static_cast<std::size_t>(n) * sizeof(E)) {
+    case 8: std::memcpy(to, from, 8); return;
+    case 16: std::memcpy(to, from, 16); return;
+    case 32: std::memcpy(to, from, 32); return;
+    case 64: std::memcpy(to, from, 64); return;
+    default: for (std::ptrdiff_t a = 0; a < n; ++a) to[a] = from[a];
+  }
+}
+
+// 8-by-8 blocks of bytes: the eight rows of a block as eight words, turned
+// into its eight columns by swapping ever larger squares of bytes (1, 2, 4)
+// across the diagonal, a third of the work of moving the bytes one by one.
+// Word w holds bytes w*8 .. w*8 + 7 of memory in its bits from low to high,
+// so this needs a little-endian processor.
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+inline void transposeBytes(std::uint64_t (&x)[8]) {
+  for (int i = 0; i < 8; i += 2) {
+    const std::uint64_t t = ((x[i] >> 8) ^ x[i + 1]) & 0x00FF00FF00FF00FFull;
+    x[i + 1] ^= t;
+    x[i] ^= t << 8;
+  }
+  for (int i : {0, 1, 4, 5}) {
+    const std::uint64_t t = ((x[i] >> 16) ^ x[i + 2]) & 0x0000FFFF0000FFFFull;
+    x[i + 2] ^= t;
+    x[i] ^= t << 16;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::uint64_t t = ((x[i] >> 32) ^ x[i + 4]) & 0x00000000FFFFFFFFull;
+    x[i + 4] ^= t;
+    x[i] ^= t << 32;
+  }
+}
+
+// The full blocks, 8 by 8 bytes, between rows of stride R and block columns.
+template <bool kCut>
+void transposeByteBlocks(const std::uint8_t* from, std::uint8_t* to, std::ptrdiff_t R,
+                         std::ptrdiff_t count) {
+  for (std::ptrdiff_t r = 0; r < count; ++r) {
+    std::uint64_t x[8];
+    const std::uint8_t* src = kCut ? from + r * 8 * R : from + r * 64;
+    for (int i = 0; i < 8; ++i) std::memcpy(&x[i], src + (kCut ? i * R : i * 8), 8);
+    transposeBytes(x);
+    std::uint8_t* dst = kCut ? to + r * 64 : to + r * 8 * R;
+    for (int i = 0; i < 8; ++i) std::memcpy(dst + (kCut ? i * 8 : i * R), &x[i], 8);
+  }
+}
+
 // The full blocks of one grid column: from img (the top-left of the first)
 // into blk (the first's block column).
 template <class E>
@@ -269,6 +321,8 @@ void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels
     }
   }
   if (y.col == 1) {
+    if constexpr (sizeof(E) == 1 && kLittleEndian)
+      if (s.n1 == 8 && s.n2 == 8) return transposeByteBlocks<true>(img, blk, y.row, s.count);
     s.N1 = y.row;
     return kernels::cutRowsPlain(img, blk, s);
   }
@@ -278,9 +332,9 @@ void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels
       const E* from = img + r * n1 * y.row + b * y.col;
       E* to = blk + r * len + b * n1;
       if (y.row == 1)
-        std::memcpy(to, from, sizeof(E) * std::size_t(n1));
+        copyElements(from, to, n1);
       else
-        for (std::ptrdiff_t a = 0; a < n1; ++a) std::memcpy(to + a, from + a * y.row, sizeof(E));
+        for (std::ptrdiff_t a = 0; a < n1; ++a) to[a] = from[a * y.row];
     }
 }
 
@@ -292,10 +346,13 @@ void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kerne
   s.count = count;
   if (y.col == 1) {
     s.N1 = y.row;
-    if constexpr (sizeof(E) == 8)
+    if constexpr (sizeof(E) == 8) {
       return k.pasteRows(asDoubles(blk), asDoubles(img), s);
-    else
+    } else {
+      if constexpr (sizeof(E) == 1 && kLittleEndian)
+        if (s.n1 == 8 && s.n2 == 8) return transposeByteBlocks<false>(blk, img, y.row, s.count);
       return kernels::pasteRowsPlain(blk, img, s);
+    }
   }
   const std::ptrdiff_t n1 = s.n1, n2 = s.n2, len = n1 * n2;
   for (std::ptrdiff_t r = 0; r < s.count; ++r)
@@ -303,9 +360,9 @@ void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kerne
       const E* from = blk + r * len + b * n1;
       E* to = img + r * n1 * y.row + b * y.col;
       if (y.row == 1)
-        std::memcpy(to, from, sizeof(E) * std::size_t(n1));
+        copyElements(from, to, n1);
       else
-        for (std::ptrdiff_t a = 0; a < n1; ++a) std::memcpy(to + a * y.row, from + a, sizeof(E));
+        for (std::ptrdiff_t a = 0; a < n1; ++a) to[a * y.row] = from[a];
     }
 }
 
