@@ -372,7 +372,7 @@ void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kerne
 // prefetchers follow. Going down one grid column at a time instead reads one
 // short piece of each of its rows, pages apart: with 8-by-8 blocks of doubles
 // on a 2048-square image that took 1.6 times the column-major copy (AMD EPYC,
-// Zen 3), tiles of 8 by 8 blocks 1.45 times, this walk 1.2 times (see
+// Zen 5), tiles of 8 by 8 blocks 1.45 times, this walk 1.2 times (see
 // blocks/README.md).
 constexpr std::size_t kTileBytes = 8192;
 
