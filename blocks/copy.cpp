@@ -289,22 +289,41 @@ inline void transposeBytes(std::uint64_t (&x)[8]) {
   }
 }
 
-// The full blocks, 8 by 8 bytes, between rows of stride R and block columns.
+// Full blocks of 8 by 8 bytes between a row-contiguous image and block
+// columns, placed as kernels::Shape describes (imgStep, blkStep).
 template <bool kCut>
-void transposeByteBlocks(const std::uint8_t* from, std::uint8_t* to, std::ptrdiff_t R,
-                         std::ptrdiff_t count) {
-  for (std::ptrdiff_t r = 0; r < count; ++r) {
+void transposeByteBlocks(const std::uint8_t* from, std::uint8_t* to, const kernels::Shape& s) {
+  const std::ptrdiff_t R = s.N1;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r) {
     std::uint64_t x[8];
-    const std::uint8_t* src = kCut ? from + r * 8 * R : from + r * 64;
+    const std::uint8_t* src = kCut ? from + r * s.imgStep : from + r * s.blkStep;
     for (int i = 0; i < 8; ++i) std::memcpy(&x[i], src + (kCut ? i * R : i * 8), 8);
     transposeBytes(x);
-    std::uint8_t* dst = kCut ? to + r * 64 : to + r * 8 * R;
+    std::uint8_t* dst = kCut ? to + r * s.blkStep : to + r * s.imgStep;
     for (int i = 0; i < 8; ++i) std::memcpy(dst + (kCut ? i * 8 : i * R), &x[i], 8);
   }
 }
 
-// The full blocks of one grid column: from img (the top-left of the first)
-// into blk (the first's block column).
+// The full blocks of a row-contiguous image (row stride s.N1) as s describes.
+template <class E>
+void cutRowBlocks(const E* img, E* blk, const kernels::Shape& s, const kernels::Set& k) {
+  if constexpr (sizeof(E) == 8) return k.cutRows(asDoubles(img), asDoubles(blk), s);
+  if constexpr (sizeof(E) == 1 && kLittleEndian)
+    if (s.n1 == 8 && s.n2 == 8) return transposeByteBlocks<true>(img, blk, s);
+  kernels::cutRowsPlain(img, blk, s);
+}
+
+template <class E>
+void pasteRowBlocks(const E* blk, E* img, const kernels::Shape& s, const kernels::Set& k) {
+  if constexpr (sizeof(E) == 8) return k.pasteRows(asDoubles(blk), asDoubles(img), s);
+  if constexpr (sizeof(E) == 1 && kLittleEndian)
+    if (s.n1 == 8 && s.n2 == 8) return transposeByteBlocks<false>(blk, img, s);
+  kernels::pasteRowsPlain(blk, img, s);
+}
+
+// The full blocks of one grid column of an image whose rows are not
+// contiguous: from img (the top-left of the first) into blk (the first's
+// block column).
 template <class E>
 void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels::Set& k,
                    bool stream, std::int32_t count) {
@@ -315,16 +334,6 @@ void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels
       s.N1 = y.col;
       return k.cut(asDoubles(img), asDoubles(blk), s, stream);
     }
-    if (y.col == 1) {
-      s.N1 = y.row;
-      return k.cutRows(asDoubles(img), asDoubles(blk), s);
-    }
-  }
-  if (y.col == 1) {
-    if constexpr (sizeof(E) == 1 && kLittleEndian)
-      if (s.n1 == 8 && s.n2 == 8) return transposeByteBlocks<true>(img, blk, y.row, s.count);
-    s.N1 = y.row;
-    return kernels::cutRowsPlain(img, blk, s);
   }
   const std::ptrdiff_t n1 = s.n1, n2 = s.n2, len = n1 * n2;
   for (std::ptrdiff_t r = 0; r < s.count; ++r)
@@ -340,20 +349,9 @@ void cutStridedRun(const E* img, Strides y, E* blk, const Grid& g, const kernels
 
 // The full blocks of one grid column from a contiguous block matrix.
 template <class E>
-void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kernels::Set& k,
-                     std::int32_t count) {
+void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, std::int32_t count) {
   kernels::Shape s = fullShape(g);
   s.count = count;
-  if (y.col == 1) {
-    s.N1 = y.row;
-    if constexpr (sizeof(E) == 8) {
-      return k.pasteRows(asDoubles(blk), asDoubles(img), s);
-    } else {
-      if constexpr (sizeof(E) == 1 && kLittleEndian)
-        if (s.n1 == 8 && s.n2 == 8) return transposeByteBlocks<false>(blk, img, y.row, s.count);
-      return kernels::pasteRowsPlain(blk, img, s);
-    }
-  }
   const std::ptrdiff_t n1 = s.n1, n2 = s.n2, len = n1 * n2;
   for (std::ptrdiff_t r = 0; r < s.count; ++r)
     for (std::ptrdiff_t b = 0; b < n2; ++b) {
@@ -376,15 +374,23 @@ void pasteStridedRun(const E* blk, E* img, Strides y, const Grid& g, const kerne
 // blocks/README.md).
 constexpr std::size_t kTileBytes = 8192;
 
+// run(c, r, shape): the full blocks of grid row r in grid columns c, c + 1,
+// ..., shape.count of them, with the steps between them set; shape.N1 is the
+// image's row stride.
 template <class Run>
 void forEachRowTile(const Grid& g, std::int32_t c0, std::int32_t c1, std::size_t elementSize,
-                    Run&& run) {
+                    std::ptrdiff_t rowStride, Run&& run) {
   const std::int32_t last = std::min(c1, g.fullCols);
   const auto width = static_cast<std::int32_t>(
       std::max<std::size_t>(1, kTileBytes / (elementSize * static_cast<std::size_t>(g.p.n2))));
-  for (std::int32_t t = c0; t < last; t += width)
-    for (std::int32_t r = 0; r < g.fullRows; ++r)
-      for (std::int32_t c = t; c < std::min(last, t + width); ++c) run(c, r, 1);
+  kernels::Shape s = fullShape(g);
+  s.N1 = rowStride;
+  s.imgStep = g.p.n2;
+  s.blkStep = std::ptrdiff_t{g.mainRows} * g.blockLen;
+  for (std::int32_t t = c0; t < last; t += width) {
+    s.count = std::min(last, t + width) - t;
+    for (std::int32_t r = 0; r < g.fullRows; ++r) run(t, r, s);
+  }
 }
 
 template <class E>
@@ -406,9 +412,10 @@ void cutStridedOn(const E* Y, Strides y, E* X, const Grid& g, cpu::Isa isa, std:
         if (!rowTiles) cutStridedRun(stridedOrigin(Y, y, g, c), y, X + b * len, g, k, stream, g.fullRows);
       });
   if (rowTiles)
-    forEachRowTile(g, c0, c1, sizeof(E), [&](std::int32_t c, std::int32_t r, std::int32_t count) {
-      cutStridedRun(stridedOrigin(Y, y, g, c) + std::ptrdiff_t{r} * g.p.n1 * y.row,
-                    y, X + g.mainBlock(r, c) * len, g, k, false, count);
+    forEachRowTile(g, c0, c1, sizeof(E), y.row,
+                   [&](std::int32_t c, std::int32_t r, const kernels::Shape& s) {
+      cutRowBlocks(stridedOrigin(Y, y, g, c) + std::ptrdiff_t{r} * g.p.n1 * y.row,
+                   X + g.mainBlock(r, c) * len, s, k);
     });
 }
 
@@ -427,12 +434,13 @@ void pasteStridedOn(const E* X, Strides x, E* Y, Strides y, const Grid& g, cpu::
   if (!contiguous) return forEachBlock(g, c0, c1, visit);
   const bool rowTiles = y.col == 1;
   forEachBlockOrRun(g, c0, c1, visit, [&](std::int32_t b, std::int32_t c) {
-    if (!rowTiles) pasteStridedRun(X + b * len, stridedOrigin(Y, y, g, c), y, g, k, g.fullRows);
+    if (!rowTiles) pasteStridedRun(X + b * len, stridedOrigin(Y, y, g, c), y, g, g.fullRows);
   });
   if (rowTiles)
-    forEachRowTile(g, c0, c1, sizeof(E), [&](std::int32_t c, std::int32_t r, std::int32_t count) {
-      pasteStridedRun(X + g.mainBlock(r, c) * len,
-                      stridedOrigin(Y, y, g, c) + std::ptrdiff_t{r} * g.p.n1 * y.row, y, g, k, count);
+    forEachRowTile(g, c0, c1, sizeof(E), y.row,
+                   [&](std::int32_t c, std::int32_t r, const kernels::Shape& s) {
+      pasteRowBlocks(X + g.mainBlock(r, c) * len,
+                     stridedOrigin(Y, y, g, c) + std::ptrdiff_t{r} * g.p.n1 * y.row, s, k);
     });
 }
 
