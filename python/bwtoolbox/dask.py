@@ -7,7 +7,9 @@ seq_spectrum(a, axis=0), walsh_spectrum(a, n=None, ordering="sequency", axis=0)
     brought into one chunk; the other chunks stay as they are.
 img_to_blocks(image, block_shape, *, start=(0, 0))
     A stack of images, shape (k, N1, N2), chunked along the stack, gives a
-    (k, n1*n2, block count) stack of block matrices. One 2-D image is cut in
+    (k, n1*n2, block count) stack of block matrices of the image's dtype
+    (the chunks, C-ordered as Dask makes them, are read in place). One 2-D
+    image is cut in
     strips of whole grid columns (all rows in each), so that it need never
     be in memory at once; band blocks land in their place in the block order.
 blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0))
