@@ -177,37 +177,30 @@ def layout_table(rng):
     ff = np.asfortranarray(rng.standard_normal((m, m)) + 1j * rng.standard_normal((m, m)))
     fc = np.ascontiguousarray(ff)
     pos = np.stack([rng.integers(0, m, k), rng.integers(0, m, k)], axis=1)
-    try:
-        bw.blocks_to_img(X, (8, 8), (size, size), order="C")
-        to_c = lambda: bw.blocks_to_img(X, (8, 8), (size, size), order="C")  # noqa: E731
-    except TypeError:  # a build without order=
-        to_c = lambda: np.ascontiguousarray(bw.blocks_to_img(X, (8, 8), (size, size)))  # noqa: E731
+    re_c, im_c = np.ascontiguousarray(fc.real), np.ascontiguousarray(fc.imag)
+    re_f, im_f = np.asfortranarray(ff.real), np.asfortranarray(ff.imag)
     calls = [
         ("img_to_blocks 8x8", f"{size}x{size} float64",
          lambda: bw.img_to_blocks(Yc, (8, 8)), lambda: bw.img_to_blocks(Yf, (8, 8)), Yf),
         ("img_to_blocks 8x8", f"{size}x{size} uint8",
          lambda: bw.img_to_blocks(Uc, (8, 8)), lambda: bw.img_to_blocks(Uf, (8, 8)), Uf),
-        ("blocks_to_img 8x8 (C: order=\"C\")", f"{size}x{size} float64", to_c,
+        ("blocks_to_img 8x8 (C: order=\"C\")", f"{size}x{size} float64",
+         lambda: bw.blocks_to_img(X, (8, 8), (size, size), order="C"),
          lambda: bw.blocks_to_img(X, (8, 8), (size, size)), X),
         ("cyclic_energy", f"{m}x{m} complex, {k} pos",
          lambda: bw.cyclic_energy(fc, pos), lambda: bw.cyclic_energy(ff, pos), ff),
         ("cyclic_energy (re, imag=)", f"{m}x{m}, {k} pos",
-         lambda: bw.cyclic_energy(fc.real.copy(), pos, imag=fc.imag.copy()),
-         None, None),
+         lambda: bw.cyclic_energy(re_c, pos, imag=im_c),
+         lambda: bw.cyclic_energy(re_f, pos, imag=im_f), re_f),
     ]
-    re_c, im_c = np.ascontiguousarray(fc.real), np.ascontiguousarray(fc.imag)
-    re_f, im_f = np.asfortranarray(ff.real), np.asfortranarray(ff.imag)
-    calls[-1] = ("cyclic_energy (re, imag=)", f"{m}x{m}, {k} pos",
-                 lambda: bw.cyclic_energy(re_c, pos, imag=im_c),
-                 lambda: bw.cyclic_energy(re_f, pos, imag=im_f), re_f)
     print("\nC- against Fortran-ordered input of the same data (one thread), beside "
           "np.copy and A * 2 of it")
     print()
     print("| call | size | C order | Fortran order | C / Fortran | np.copy | A * 2 |")
     print("|---|---|---|---|---|---|---|")
     for name, size_text, c_call, f_call, data in calls:
-        assert c_call().tobytes(order="A") == f_call().tobytes(order="A") or \
-            np.array_equal(c_call(), f_call())
+        c, f = c_call(), f_call()
+        assert c.dtype == f.dtype and np.array_equal(c, f)
         t_c, t_f, t_copy, t_twice = best_times(
             [c_call, f_call, lambda: np.copy(data), lambda: data * 2], 0.1 if QUICK else 0.5)
         print(f"| {name} | {size_text} | {t_c * 1e3:.2f} ms | {t_f * 1e3:.2f} ms "
