@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "blocks/bits.h"
 #include "blocks/grid.h"
 #include "simd/cpu.h"
 #include "simd/elements.h"
@@ -72,6 +73,44 @@ bool streamsOutput(const Processor& cpu, std::size_t bytes, bool wholeVectors);
 // the best path of the running processor with automatic stores.
 void imgToBlocks(const double* Y, double* X, const Grid& g, cpu::Isa isa, Stores stores);
 void blocksToImg(const double* X, double* Y, const Grid& g, cpu::Isa isa, Stores stores);
+
+// ---- Copies that keep the element type, for arrays of any strides --------
+//
+// Entry (i, j) of a strided 2-D array lies at data[i*row + j*col], the strides
+// counted in elements, of either sign (a reversed view) or 0. E is one of the
+// types of blocks/bits.h: each element moves as its bits.
+struct Strides {
+  std::ptrdiff_t row, col;
+};
+
+// The blocks of main grid columns c0 .. c1 - 1 as above, from the N1-by-N2
+// image Y into X (blockLen by blockCount, column-major and contiguous).
+// Unpaired positions of X are not touched. Images whose columns are
+// contiguous take the vector paths of the double copies (8-byte elements);
+// images whose rows are contiguous (C order) a transpose per block, in vector
+// tiles for 8-byte elements.
+template <class E>
+void cutStrided(const E* Y, Strides y, E* X, const Grid& g, std::int32_t c0, std::int32_t c1);
+
+// The image Y (any strides; the caller's own output, so no two entries
+// share an element) from the block matrix X, whose entry (t, k) lies at
+// X[t*x.row + k*x.col]. Unpaired positions of X are not read.
+template <class E>
+void pasteStrided(const E* X, Strides x, E* Y, Strides y, const Grid& g, std::int32_t c0,
+                  std::int32_t c1);
+
+#define TOOLBOX_BLOCKS_DECLARE_STRIDED(E)                                                 \
+  extern template void cutStrided<E>(const E*, Strides, E*, const Grid&, std::int32_t,   \
+                                     std::int32_t);                                      \
+  extern template void pasteStrided<E>(const E*, Strides, E*, Strides, const Grid&,      \
+                                       std::int32_t, std::int32_t);
+TOOLBOX_FOR_EACH_BIT_TYPE(TOOLBOX_BLOCKS_DECLARE_STRIDED)
+#undef TOOLBOX_BLOCKS_DECLARE_STRIDED
+
+// The 8-byte strided copies on a chosen code path, the whole grid.
+void cutStrided(const std::uint64_t* Y, Strides y, std::uint64_t* X, const Grid& g, cpu::Isa isa);
+void pasteStrided(const std::uint64_t* X, Strides x, std::uint64_t* Y, Strides y, const Grid& g,
+                  cpu::Isa isa);
 
 }  // namespace blocks
 

@@ -1,5 +1,7 @@
 #include "blocks/grid.h"
 
+#include "blocks/bits.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -46,24 +48,30 @@ Grid makeGrid(const GridParams& p) {
   return g;
 }
 
-void zeroUnpaired(double* X, const Grid& g, std::int32_t c0, std::int32_t c1) {
+template <class E>
+void zeroUnpaired(E* X, const Grid& g, std::int32_t c0, std::int32_t c1) {
   const std::int32_t n1 = g.p.n1, n2 = g.p.n2;
   // Full blocks come as runs, which hold no unpaired position.
   forEachBlockOrRun(
       g, c0, c1,
       [&](std::int32_t k, const Strip& rows, const Strip& cols) {
-        double* block = X + static_cast<std::ptrdiff_t>(k) * g.blockLen;
+        E* block = X + static_cast<std::ptrdiff_t>(k) * g.blockLen;
         for (std::int32_t b = 0; b < n2; ++b) {
-          double* col = block + static_cast<std::ptrdiff_t>(b) * n1;
+          E* col = block + static_cast<std::ptrdiff_t>(b) * n1;
           if (b < cols.first || b >= cols.first + cols.count) {
-            std::fill(col, col + n1, 0.0);
+            std::fill(col, col + n1, E{});
           } else {
-            std::fill(col, col + rows.first, 0.0);
-            std::fill(col + rows.first + rows.count, col + n1, 0.0);
+            std::fill(col, col + rows.first, E{});
+            std::fill(col + rows.first + rows.count, col + n1, E{});
           }
         }
       },
       [](std::int32_t, std::int32_t) {});
 }
+
+template void zeroUnpaired<double>(double*, const Grid&, std::int32_t, std::int32_t);
+#define TOOLBOX_BLOCKS_ZERO(E) template void zeroUnpaired<E>(E*, const Grid&, std::int32_t, std::int32_t);
+TOOLBOX_FOR_EACH_BIT_TYPE(TOOLBOX_BLOCKS_ZERO)
+#undef TOOLBOX_BLOCKS_ZERO
 
 }  // namespace blocks

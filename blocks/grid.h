@@ -132,7 +132,10 @@ void forEachBlock(const Grid& g, Visit&& visit) {
 // with the copy of imgToBlocks, which writes every paired position, X is then
 // written whole. With c0, c1: only in the blocks of those grid columns, as
 // forEachBlockOrRun counts them.
-void zeroUnpaired(double* X, const Grid& g, std::int32_t c0, std::int32_t c1);
+// E is double or one of the element types of the same-type copies
+// (blocks/copy.h), whose zero is all zero bits.
+template <class E>
+void zeroUnpaired(E* X, const Grid& g, std::int32_t c0, std::int32_t c1);
 inline void zeroUnpaired(double* X, const Grid& g) { zeroUnpaired(X, g, 0, g.mainCols); }
 
 }  // namespace blocks

@@ -35,6 +35,8 @@ struct Shape {
   std::ptrdiff_t headLen = 0;
   const double* tail = nullptr;
   std::ptrdiff_t tailLen = 0;
+  // Row-contiguous copies only: where consecutive blocks lie.
+  std::ptrdiff_t imgStep = 0, blkStep = 0;
 };
 
 // Whether every run the vector copies append is a whole number of vectors of
@@ -51,9 +53,44 @@ inline bool wholeVectors(const Shape& s, std::ptrdiff_t width) {
 using CutFn = void (*)(const double* img, double* blk, const Shape& s, bool stream);
 using PasteFn = void (*)(const double* blk, double* img, const Shape& s, bool stream);
 
+// Full blocks between block columns and an image whose rows are contiguous
+// (C order): s.N1 is then the image's row stride, and entry (a, b) of the
+// r-th of s.count blocks pairs with img[r*imgStep + a*N1 + b] and lies at
+// blk[r*blkStep + a + b*n1] (the blocks of a grid row: imgStep = n2,
+// blkStep = mainRows*n1*n2). Each block is a transpose; head and tail runs
+// are not used. Always through the caches.
+using CutRowsFn = void (*)(const double* img, double* blk, const Shape& s);
+using PasteRowsFn = void (*)(const double* blk, double* img, const Shape& s);
+
+// The plain transposes of the row-contiguous copies, for any element type:
+// the portable path, and the blocks the vector paths leave over.
+template <class E>
+inline void cutRowsPlain(const E* img, E* blk, const Shape& s) {
+  const std::ptrdiff_t R = s.N1, n1 = s.n1, n2 = s.n2;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r)
+    for (std::ptrdiff_t a = 0; a < n1; ++a) {
+      const E* row = img + r * s.imgStep + a * R;
+      E* to = blk + r * s.blkStep + a;
+      for (std::ptrdiff_t b = 0; b < n2; ++b) std::memcpy(to + b * n1, row + b, sizeof(E));
+    }
+}
+
+template <class E>
+inline void pasteRowsPlain(const E* blk, E* img, const Shape& s) {
+  const std::ptrdiff_t R = s.N1, n1 = s.n1, n2 = s.n2;
+  for (std::ptrdiff_t r = 0; r < s.count; ++r)
+    for (std::ptrdiff_t a = 0; a < n1; ++a) {
+      E* row = img + r * s.imgStep + a * R;
+      const E* from = blk + r * s.blkStep + a;
+      for (std::ptrdiff_t b = 0; b < n2; ++b) std::memcpy(row + b, from + b * n1, sizeof(E));
+    }
+}
+
 struct Set {
   CutFn cut;
   PasteFn paste;
+  CutRowsFn cutRows;
+  PasteRowsFn pasteRows;
 };
 
 // Each set's entry points, defined in the file compiled for it.

@@ -29,6 +29,16 @@ inline void deinterleavePairs(V lo, V hi, V& a, V& b) {
   b = _mm256_permute2f128_pd(lo, hi, 0x31);
 }
 
+// Rows a, b, c, d of a 4-by-4 tile become its columns.
+inline void transposeTile(V (&v)[W]) {
+  const V ab0 = _mm256_unpacklo_pd(v[0], v[1]), ab1 = _mm256_unpackhi_pd(v[0], v[1]);
+  const V cd0 = _mm256_unpacklo_pd(v[2], v[3]), cd1 = _mm256_unpackhi_pd(v[2], v[3]);
+  v[0] = _mm256_permute2f128_pd(ab0, cd0, 0x20);  // a0 b0 c0 d0
+  v[1] = _mm256_permute2f128_pd(ab1, cd1, 0x20);
+  v[2] = _mm256_permute2f128_pd(ab0, cd0, 0x31);
+  v[3] = _mm256_permute2f128_pd(ab1, cd1, 0x31);
+}
+
 // Lane j of shiftIn(prev, cur, shiftBy(lead)) is lane W - lead + j of prev for
 // j < lead, else lane j - lead of cur: both rotated by lead lanes (as pairs of
 // 32-bit halves, moved bit for bit), then blended.
@@ -63,7 +73,7 @@ inline V shiftIn(V prev, V cur, const Shift& s) {
 }  // namespace blocks::kernels::avx2
 
 blocks::kernels::Set blocks::kernels::entries(cpu::IsaTag<cpu::Isa::avx2>) {
-  return {avx2::cut, avx2::paste};
+  return {avx2::cut, avx2::paste, avx2::cutRows, avx2::pasteRows};
 }
 
 TOOLBOX_TARGET_END

@@ -34,6 +34,13 @@ inline void deinterleavePairs(V lo, V hi, V& a, V& b) {
   b = hi;
 }
 
+// Rows of a 2-by-2 tile become its columns.
+inline void transposeTile(V (&v)[W]) {
+  const V c0 = vzip1q_f64(v[0], v[1]), c1 = vzip2q_f64(v[0], v[1]);
+  v[0] = c0;
+  v[1] = c1;
+}
+
 // Lane j of shiftIn(prev, cur, shiftBy(lead)) is lane W - lead + j of prev for
 // j < lead, else lane j - lead of cur; lead is 0 or 1.
 using Shift = bool;
@@ -49,7 +56,7 @@ inline V shiftIn(V prev, V cur, Shift s) { return s ? vextq_f64(prev, cur, 1) : 
 }  // namespace blocks::kernels::neon
 
 blocks::kernels::Set blocks::kernels::entries(cpu::IsaTag<cpu::Isa::neon>) {
-  return {neon::cut, neon::paste};
+  return {neon::cut, neon::paste, neon::cutRows, neon::pasteRows};
 }
 
 #endif

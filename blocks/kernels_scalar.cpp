@@ -28,5 +28,6 @@ void paste(const double* blk, double* img, const Shape& s, bool) {
 }  // namespace blocks::kernels::scalar
 
 blocks::kernels::Set blocks::kernels::entries(cpu::IsaTag<cpu::Isa::scalar>) {
-  return {scalar::cut, scalar::paste};
+  return {scalar::cut, scalar::paste, blocks::kernels::cutRowsPlain<double>,
+          blocks::kernels::pasteRowsPlain<double>};
 }

@@ -172,9 +172,54 @@ def main():
         layer = f"+{(t_ours - t_core) * 1e6:.1f} µs ({t_ours / t_core:.2f}×)"
         print(f"| {name} | {size} | {t_ours * 1e6:.1f} µs | {idiom} | {ratio} "
               f"| {t_core * 1e6:.1f} µs | {layer} |")
+    layout_table(rng)
     thread_scaling(rng)
     workers_table(rng)
     cluster_stack(rng)
+
+
+def layout_table(rng):
+    """The block copies and the energies on C- and Fortran-ordered input of the
+    same data, beside np.copy and A * 2 of that data: NumPy's own cost of one
+    pass over it. Best of interleaved runs, one thread."""
+    size = 256 if QUICK else 2048
+    Yf = np.asfortranarray(rng.standard_normal((size, size)))
+    Yc = np.ascontiguousarray(Yf)
+    Uf = np.asfortranarray(rng.integers(0, 256, (size, size), dtype=np.uint8))
+    Uc = np.ascontiguousarray(Uf)
+    X = bw.img_to_blocks(Yf, (8, 8))
+    m, k = (64, 64) if QUICK else (256, 64)
+    ff = np.asfortranarray(rng.standard_normal((m, m)) + 1j * rng.standard_normal((m, m)))
+    fc = np.ascontiguousarray(ff)
+    pos = np.stack([rng.integers(0, m, k), rng.integers(0, m, k)], axis=1)
+    re_c, im_c = np.ascontiguousarray(fc.real), np.ascontiguousarray(fc.imag)
+    re_f, im_f = np.asfortranarray(ff.real), np.asfortranarray(ff.imag)
+    calls = [
+        ("img_to_blocks 8x8", f"{size}x{size} float64",
+         lambda: bw.img_to_blocks(Yc, (8, 8)), lambda: bw.img_to_blocks(Yf, (8, 8)), Yf),
+        ("img_to_blocks 8x8", f"{size}x{size} uint8",
+         lambda: bw.img_to_blocks(Uc, (8, 8)), lambda: bw.img_to_blocks(Uf, (8, 8)), Uf),
+        ("blocks_to_img 8x8 (C: order=\"C\")", f"{size}x{size} float64",
+         lambda: bw.blocks_to_img(X, (8, 8), (size, size), order="C"),
+         lambda: bw.blocks_to_img(X, (8, 8), (size, size)), X),
+        ("cyclic_energy", f"{m}x{m} complex, {k} pos",
+         lambda: bw.cyclic_energy(fc, pos), lambda: bw.cyclic_energy(ff, pos), ff),
+        ("cyclic_energy (re, imag=)", f"{m}x{m}, {k} pos",
+         lambda: bw.cyclic_energy(re_c, pos, imag=im_c),
+         lambda: bw.cyclic_energy(re_f, pos, imag=im_f), re_f),
+    ]
+    print("\nC- against Fortran-ordered input of the same data (one thread), beside "
+          "np.copy and A * 2 of it")
+    print()
+    print("| call | size | C order | Fortran order | C / Fortran | np.copy | A * 2 |")
+    print("|---|---|---|---|---|---|---|")
+    for name, size_text, c_call, f_call, data in calls:
+        c, f = c_call(), f_call()
+        assert c.dtype == f.dtype and np.array_equal(c, f)
+        t_c, t_f, t_copy, t_twice = best_times(
+            [c_call, f_call, lambda: np.copy(data), lambda: data * 2], 0.1 if QUICK else 0.5)
+        print(f"| {name} | {size_text} | {t_c * 1e3:.2f} ms | {t_f * 1e3:.2f} ms "
+              f"| {t_c / t_f:.2f}× | {t_copy * 1e3:.2f} ms | {t_twice * 1e3:.2f} ms |")
 
 
 def workers_table(rng):

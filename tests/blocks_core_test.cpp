@@ -339,6 +339,67 @@ TEST(BlockCopy, EveryCodePathMatchesTheReference) {
   }
 }
 
+// The same-type strided copies on every code path against the pairing: images
+// in column-major, row-major (C), reversed and padded layouts, block sides that
+// are and are not multiples of each vector width. Unpaired positions of X keep
+// their sentinel, and the image is written whole from a block matrix read in
+// either layout.
+TEST(BlockCopy, StridedCopiesOnEveryPathMatchThePairing) {
+  std::mt19937_64 rng(32);
+  const std::uint64_t sentinel = 0x5eb71e;
+  const int sides[] = {2, 3, 4, 8, 16};
+  for (cpu::Isa isa : cpu::kIsas) {
+    if (!cpu::supports(isa)) continue;
+    for (int trial = 0; trial < 300; ++trial) {
+      GridParams p{};
+      p.n1 = sides[rng() % 5];
+      p.n2 = sides[rng() % 5];
+      p.rowSt = p.colSt = 1;
+      if (rng() % 3 == 1) p.rowSt = 1 + static_cast<int>(rng() % (p.n1 - 1));
+      else if (rng() % 2 == 1) p.colSt = 1 + static_cast<int>(rng() % (p.n2 - 1));
+      p.N1 = p.rowSt - 1 + static_cast<int>(rng() % (19 * p.n1));  // tiles of 8 grid rows and columns
+      p.N2 = p.colSt - 1 + static_cast<int>(rng() % (19 * p.n2));
+      const blocks::Grid g = blocks::makeGrid(p);
+      const std::ptrdiff_t N1 = p.N1, N2 = p.N2, len = g.blockLen, count = g.blockCount;
+      // Room for the image padded to twice its size in both directions.
+      std::vector<std::uint64_t> image(std::size_t(4 * N1 * N2 + 1));
+      for (std::uint64_t& v : image) v = rng();
+      const std::uint64_t* base = image.data();
+      struct Layout { const char* name; std::ptrdiff_t origin; blocks::Strides s; };
+      const Layout layouts[] = {{"column-major", 0, {1, N1}},
+                                {"row-major", 0, {N2, 1}},
+                                {"reversed row-major", N1 * N2 - 1, {-N2, -1}},
+                                {"padded", 0, {2, 4 * N1}}};
+      const reference::Pairing pairs = reference::pairing(asInput(p));
+      for (const Layout& l : layouts) {
+        auto at = [&](const reference::Pair& q) { return l.origin + q.i * l.s.row + q.j * l.s.col; };
+        std::vector<std::uint64_t> X(std::size_t(len * count), sentinel);
+        blocks::cutStrided(base + l.origin, l.s, X.data(), g, isa);
+        std::vector<std::uint64_t> want(X.size(), sentinel);
+        for (const reference::Pair& q : pairs.pairs) want[std::size_t(q.row + q.block * len)] = base[at(q)];
+        ASSERT_EQ(X, want) << cpu::name(isa) << " cut, " << l.name << ", " << p.n1 << "x" << p.n2
+                           << " blocks, image " << N1 << "x" << N2 << ", start " << p.rowSt << ","
+                           << p.colSt;
+
+        // X read as C-ordered as well as column-major.
+        for (bool cOrder : {false, true}) {
+          const blocks::Strides xs = cOrder ? blocks::Strides{count, 1} : blocks::Strides{1, len};
+          std::vector<std::uint64_t> Xin(X.size());
+          for (std::uint64_t& v : Xin) v = rng();
+          std::vector<std::uint64_t> Y(image.size(), sentinel);
+          blocks::pasteStrided(Xin.data(), xs, Y.data() + l.origin, l.s, g, isa);
+          std::vector<std::uint64_t> wantY(Y.size(), sentinel);
+          for (const reference::Pair& q : pairs.pairs)
+            wantY[std::size_t(at(q))] = Xin[std::size_t(q.row * xs.row + q.block * xs.col)];
+          ASSERT_EQ(Y, wantY) << cpu::name(isa) << " paste, " << l.name << (cOrder ? ", C-ordered X" : "")
+                              << ", " << p.n1 << "x" << p.n2 << " blocks, image " << N1 << "x" << N2
+                              << ", start " << p.rowSt << "," << p.colSt;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // The automatic store decision for processors as cpuid names them: the family

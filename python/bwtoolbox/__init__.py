@@ -6,7 +6,7 @@ Functions
 ---------
 img_to_blocks(image, block_shape, *, start=(0, 0), workers=None)
     Cut a 2-D image into blocks, one block per column of the result.
-blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0), workers=None)
+blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0), order="F", workers=None)
     Put the block columns back into an image (the exact adjoint).
 seq_spectrum(a, axis=0, *, workers=None)
     Sequency-ordered Walsh-Hadamard spectrum along an axis, zero-padded to a
@@ -28,10 +28,12 @@ cyclic_energy(field, positions, *, imag=None, workers=None)
 
 Positions and start points count from 0, as NumPy indexes; the plug-ins'
 1-based rowSt, colSt and p are start[0] + 1, start[1] + 1 and row + m*col + 1.
-Input of any real numeric or boolean dtype and any memory order is accepted
-and converted to float64 exactly as MATLAB's double() converts (complex input
-contributes its real part, except the field of cyclic_energy); float64 input
-already laid out as the cores read it is not copied. Refused arguments raise
+Input of any real numeric or boolean dtype and any memory order is accepted.
+The block copies keep the dtype and read and write C-ordered and strided
+arrays in place; the other functions convert to float64 exactly as MATLAB's
+double() converts (complex input contributes its real part, except the field
+of cyclic_energy), and float64 input already laid out as their cores read it
+is not copied. Refused arguments raise
 ToolboxValueError or ToolboxTypeError (subclasses of ValueError and
 TypeError) carrying the plug-ins' message and error identifier. The cores
 run without the GIL.
@@ -119,6 +121,8 @@ def _workers(workers, fn):
 def _position_pairs(positions, fn):
     """positions as a (k, 2) integer array of (row, col) pairs."""
     p = _array(positions, fn, "positions")
+    if p.size == 0:  # [] is a float64 array to NumPy; no position is no position
+        return np.zeros((0, 2), dtype=np.int64)
     if p.dtype.kind not in "iu":
         raise ToolboxTypeError(f"positions must be integers, not {p.dtype}", f"{fn}:badInput")
     if p.size == 0:
@@ -159,13 +163,37 @@ def _array(x, fn, name, keep_complex=False):
     return a
 
 
+def _block_array(x, fn, name):
+    """x as an array the block copies read in place, in its own dtype: real
+    numeric and boolean dtypes in native byte order. Complex input gives its
+    real part as float64, as before the copies kept the dtype; floating dtypes
+    whose size the copies do not take become float64."""
+    if type(x).__module__.startswith("scipy.sparse"):
+        raise ToolboxTypeError(f"{name} must be a full array, not sparse", f"{fn}:sparseInput")
+    a = np.asarray(x)
+    kind = a.dtype.kind
+    if kind == "c":
+        a = a.real if a.dtype == np.complex128 else a.real.astype(np.float64)
+    elif kind not in "biuf":
+        raise ToolboxTypeError(f"{name} must be a numeric or boolean array, not {a.dtype}",
+                               f"{fn}:badInput")
+    elif kind == "f" and a.dtype.itemsize not in (2, 4, 8, 16):
+        a = a.astype(np.float64)
+    elif not a.dtype.isnative:
+        a = a.astype(a.dtype.newbyteorder("="))
+    if any(st % a.itemsize for st in a.strides):  # a view into a structured array
+        a = np.ascontiguousarray(a)
+    return a
+
+
 def img_to_blocks(image, block_shape, *, start=(0, 0), workers=None):
     """Cut a 2-D image into blocks, one block per column of the result.
 
     Parameters
     ----------
     image : array_like, shape (N1, N2)
-        Any real numeric or boolean dtype, any memory order.
+        Any real numeric or boolean dtype, any memory order and strides
+        (C order, slices with a step, reversed views): read in place.
     block_shape : (int, int)
         (n1, n2), the block height and width.
     start : (int, int), keyword only
@@ -180,12 +208,14 @@ def img_to_blocks(image, block_shape, *, start=(0, 0), workers=None):
 
     Returns
     -------
-    X : ndarray of float64, shape (n1*n2, block count), Fortran order
+    X : ndarray of image's dtype, shape (n1*n2, block count), Fortran order
         The plug-in's block matrix: block k is column k, its entry (a, b) at
         row a + b*n1. The band comes first (left to right, or top to
         bottom), then the main grid column by column, each top to bottom.
         Band and remainder blocks stand flush against the image edge they
-        touch; their other entries are 0.
+        touch; their other entries are 0 (False for bool). The values are
+        the image's, unchanged: X.astype(float) is the plug-in's result
+        (complex input gives float64 blocks of its real part).
 
     Raises
     ------
@@ -207,40 +237,43 @@ def img_to_blocks(image, block_shape, *, start=(0, 0), workers=None):
     """
     fn = "imgToBlocks"
     threads = _workers(workers, fn)
-    Y = _array(image, fn, "image")
+    Y = _block_array(image, fn, "image")
     if Y.ndim != 2:
         raise ToolboxValueError(f"image must be 2-D, not {Y.ndim}-D", f"{fn}:badShape")
     n1, n2 = _pair(block_shape, fn, "block_shape")
     rowSt, colSt = _pair(start, fn, "start", 1)
     N1, N2 = Y.shape
     _core.grid_shape(n1, n2, N1, N2, rowSt, colSt, False)
-    if Y.dtype == np.bool_:
-        Y = Y.view(np.uint8)
-    return _core.img_to_blocks(np.asfortranarray(Y), n1, n2, N1, N2, rowSt, colSt, threads)
+    return _core.img_to_blocks(Y, n1, n2, N1, N2, rowSt, colSt, threads)
 
 
-def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0), workers=None):
+def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0), order="F", workers=None):
     """Put block columns back into an image: the exact adjoint of img_to_blocks.
 
     Parameters
     ----------
     blocks : array_like, shape (n1*n2, block count)
         A block matrix as img_to_blocks returns it; any real numeric or
-        boolean dtype, any memory order. Entries that no image entry is
-        paired with are not read.
+        boolean dtype, any memory order and strides (read in place). Entries
+        that no image entry is paired with are not read.
     block_shape : (int, int)
         (n1, n2).
     image_shape : (int, int)
         (N1, N2).
     start : (int, int), keyword only
         Start point counted from 0, as for img_to_blocks.
+    order : {"F", "C"}, keyword only
+        Memory order of the result, written directly: "F" (the default,
+        the plug-in's column-major image) or "C".
     workers : int or None, keyword only
         Threads to use: None or 1 one, n up to n, -1 all cores (scipy.fft's
         convention). The result is the same to the bit for every value.
 
     Returns
     -------
-    Y : ndarray of float64, shape image_shape, Fortran order
+    Y : ndarray of blocks' dtype, shape image_shape, in `order`
+        The values of the blocks, unchanged (complex input: float64 of its
+        real part).
 
     Raises
     ------
@@ -248,7 +281,8 @@ def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0), workers=Non
         "Start point is not correct", "The input matrix X has not enough
         columns" (not exactly as many columns as blocks); blocksToImg:
         negativeSize, imageTooSmall, tooLarge, badRowCount (blocks but not
-        n1*n2 rows), badShape (not 2-D), badWorkers.
+        n1*n2 rows), badShape (not 2-D), badOrder (order not "F" or "C"),
+        badWorkers.
     ToolboxTypeError
         blocksToImg:badParameter, badInput, sparseInput, badWorkers.
 
@@ -265,12 +299,12 @@ def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0), workers=Non
     N1, N2 = _pair(image_shape, fn, "image_shape")
     rowSt, colSt = _pair(start, fn, "start", 1)
     _core.grid_shape(n1, n2, N1, N2, rowSt, colSt, True)
-    X = _array(blocks, fn, "blocks")
+    if order not in ("F", "C"):
+        raise ToolboxValueError(f'order must be "F" or "C", not {order!r}', f"{fn}:badOrder")
+    X = _block_array(blocks, fn, "blocks")
     if X.ndim != 2:
         raise ToolboxValueError(f"blocks must be 2-D, not {X.ndim}-D", f"{fn}:badShape")
-    if X.dtype == np.bool_:
-        X = X.view(np.uint8)
-    return _core.blocks_to_img(np.asfortranarray(X), n1, n2, N1, N2, rowSt, colSt, threads)
+    return _core.blocks_to_img(X, n1, n2, N1, N2, rowSt, colSt, threads, order == "C")
 
 
 def seq_spectrum(a, axis=0, *, workers=None):
@@ -801,9 +835,14 @@ def cyclic_energy(field, positions, *, imag=None, workers=None):
                                 f"{fn}:tooLarge")
     p = _position_pairs(positions, fn)
     # A C-ordered field is the transposed grid in column-major order: the
-    # transposed problem sums the same terms in the same order.
-    fortran = not (re.flags.c_contiguous and not re.flags.f_contiguous
-                   and (im is None or im.flags.c_contiguous))
+    # transposed problem sums the same terms in the same order. The real and
+    # imaginary parts of a complex field are views with a stride of two
+    # elements: their order is read from the strides, so that the parts of a
+    # C-ordered field are taken out in their own order, not transposed.
+    def rows_fast(x):
+        return x.shape[0] > 1 and x.shape[1] > 1 and abs(x.strides[1]) < abs(x.strides[0])
+
+    fortran = not (rows_fast(re) and (im is None or rows_fast(im)))
     order = "F" if fortran else "C"
     try:
         pi = p if p.dtype.kind == "i" else p.astype(np.int64)  # huge uint64 turn negative

@@ -1,4 +1,4 @@
-from typing import Any, Optional, Sequence, Tuple, Union
+from typing import Any, Literal, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -17,15 +17,16 @@ _Pair = Tuple[int, int]
 
 def img_to_blocks(
     image: npt.ArrayLike, block_shape: _Pair, *, start: _Pair = ..., workers: Optional[int] = ...
-) -> npt.NDArray[np.float64]: ...
+) -> npt.NDArray[np.generic]: ...
 def blocks_to_img(
     blocks: npt.ArrayLike,
     block_shape: _Pair,
     image_shape: _Pair,
     *,
     start: _Pair = ...,
+    order: Literal["F", "C"] = ...,
     workers: Optional[int] = ...,
-) -> npt.NDArray[np.float64]: ...
+) -> npt.NDArray[np.generic]: ...
 def seq_spectrum(
     a: npt.ArrayLike, axis: int = ..., *, workers: Optional[int] = ...
 ) -> npt.NDArray[np.float64]: ...

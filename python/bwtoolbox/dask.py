@@ -7,7 +7,9 @@ seq_spectrum(a, axis=0), walsh_spectrum(a, n=None, ordering="sequency", axis=0)
     brought into one chunk; the other chunks stay as they are.
 img_to_blocks(image, block_shape, *, start=(0, 0))
     A stack of images, shape (k, N1, N2), chunked along the stack, gives a
-    (k, n1*n2, block count) stack of block matrices. One 2-D image is cut in
+    (k, n1*n2, block count) stack of block matrices of the image's dtype
+    (the chunks, C-ordered as Dask makes them, are read in place). One 2-D
+    image is cut in
     strips of whole grid columns (all rows in each), so that it need never
     be in memory at once; band blocks land in their place in the block order.
 blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0))
@@ -136,17 +138,25 @@ class _Grid:
         return band, main
 
 
+def _block_dtype(dtype, fn):
+    """The dtype the in-memory block copies give for input of `dtype`."""
+    return _bw._block_array(np.empty(0, dtype=dtype), fn, "image").dtype
+
+
 def _cut_stack(images, block_shape, start, matrix_shape):
-    out = np.empty((len(images),) + matrix_shape)
+    # Each block matrix in Fortran order, as img_to_blocks returns it, so that
+    # storing it is a plain copy.
+    dtype = _block_dtype(images.dtype, "imgToBlocks")
+    out = np.empty((len(images),) + matrix_shape[::-1], dtype=dtype).transpose(0, 2, 1)
     for i, image in enumerate(images):
         out[i] = _bw.img_to_blocks(image, block_shape, start=start, workers=1)
     return out
 
 
 def _paste_stack(blocks, block_shape, image_shape, start):
-    out = np.empty((len(blocks),) + tuple(image_shape))
+    out = np.empty((len(blocks),) + tuple(image_shape), dtype=_block_dtype(blocks.dtype, "blocksToImg"))
     for i, X in enumerate(blocks):
-        out[i] = _bw.blocks_to_img(X, block_shape, image_shape, start=start, workers=1)
+        out[i] = _bw.blocks_to_img(X, block_shape, image_shape, start=start, order="C", workers=1)
     return out
 
 
@@ -163,7 +173,8 @@ def _paste_strip(blocks, block_shape, heights, widths, start_first, start_rest, 
 
 def img_to_blocks(image, block_shape, *, start=(0, 0)):
     """bwtoolbox.img_to_blocks of a Dask array: a (k, N1, N2) stack, chunked
-    along the stack, gives a float64 (k, n1*n2, blocks) stack with the same
+    along the stack, gives a (k, n1*n2, blocks) stack of the image's dtype
+    (as the in-memory function keeps it) with the same
     stack chunks; a 2-D image gives the (n1*n2, blocks) block matrix, cut and
     computed in strips of whole grid columns about as wide as the image's
     first column chunk."""
@@ -174,10 +185,11 @@ def img_to_blocks(image, block_shape, *, start=(0, 0)):
                                 f"{fn}:badShape")
     g = _Grid(fn, block_shape, Y.shape[-2:], start)
     shape = (g.n1, g.n2)
+    dtype = _block_dtype(Y.dtype, fn)
     if Y.ndim == 3:
         Y = Y.rechunk({1: -1, 2: -1})
         return Y.map_blocks(_cut_stack, shape, start, (g.blockLen, g.blockCount),
-                            dtype=np.float64, meta=_meta(3),
+                            dtype=dtype, meta=_meta(3, dtype),
                             chunks=(Y.chunks[0], (g.blockLen,), (g.blockCount,)))
     strips = g.strips(Y.chunks[1][0] if Y.chunks[1] else 1)
     bounds = [g.columns(c0, c1) for c0, c1 in strips]
@@ -185,8 +197,8 @@ def img_to_blocks(image, block_shape, *, start=(0, 0)):
     counts = [g.strip_blocks(c0, c1) for c0, c1 in strips]
     # Every strip a chunk of whole columns; its block matrix is a chunk too.
     Y = Y.rechunk(((g.N1,), widths))
-    S = Y.map_blocks(_cut_strip, shape, bounds[0][2], (g.rowSt - 1, 0), dtype=np.float64,
-                     meta=_meta(2), chunks=((g.blockLen,), tuple(b + m for b, m in counts)))
+    S = Y.map_blocks(_cut_strip, shape, bounds[0][2], (g.rowSt - 1, 0), dtype=dtype,
+                     meta=_meta(2, dtype), chunks=((g.blockLen,), tuple(b + m for b, m in counts)))
     if not g.top:
         return S
     # Top band blocks come first in block order: the strips' band parts, then
@@ -199,7 +211,7 @@ def img_to_blocks(image, block_shape, *, start=(0, 0)):
 
 def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0)):
     """bwtoolbox.blocks_to_img of a Dask array: a (k, n1*n2, blocks) stack,
-    chunked along the stack, gives a float64 (k, N1, N2) stack; a 2-D block
+    chunked along the stack, gives a (k, N1, N2) stack of the blocks' dtype; a 2-D block
     matrix gives the image, in strips of whole grid columns of about as many
     blocks as the first column chunk of `blocks`."""
     fn = "blocksToImg"
@@ -215,9 +227,10 @@ def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0)):
             f"blocks has {X.shape[-2]} rows; blocks of n1*n2 = {g.blockLen} entries need "
             f"{g.blockLen}", f"{fn}:badRowCount")
     shape, image = (g.n1, g.n2), (g.N1, g.N2)
+    dtype = _block_dtype(X.dtype, fn)
     if X.ndim == 3:
         X = X.rechunk({1: -1, 2: -1})
-        return X.map_blocks(_paste_stack, shape, image, start, dtype=np.float64, meta=_meta(3),
+        return X.map_blocks(_paste_stack, shape, image, start, dtype=dtype, meta=_meta(3, dtype),
                             chunks=(X.chunks[0], (g.N1,), (g.N2,)))
     first = X.chunks[1][0] if X.chunks[1] else 1
     strips = g.strips(first / max(1, g.mainRows) * g.n2)
@@ -236,7 +249,7 @@ def blocks_to_img(blocks, block_shape, image_shape, *, start=(0, 0)):
         X = da.concatenate(parts, axis=1)
     X = X.rechunk(((X.shape[0],), tuple(b + m for b, m in counts)))
     return X.map_blocks(_paste_strip, shape, g.N1, widths, bounds[0][2], (g.rowSt - 1, 0),
-                        dtype=np.float64, meta=_meta(2), chunks=((g.N1,), widths))
+                        dtype=dtype, meta=_meta(2, dtype), chunks=((g.N1,), widths))
 
 
 # ---- Shift energies -------------------------------------------------------------

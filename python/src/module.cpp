@@ -2,7 +2,9 @@
 //
 // The Python layer (bwtoolbox/__init__.py) turns NumPy arguments into what the
 // cores read: native-endian arrays of double, float, (u)int8..64, laid out
-// column-major for the kernel, and 32-bit integer parameters. These functions
+// column-major for the kernel (the block copies: real arrays of any strides,
+// copied element by element in their own dtype), and 32-bit integer
+// parameters. These functions
 // check again everything a core relies on, so that no call reaches outside an
 // array whatever is passed to them, then run the core without the GIL, on
 // several threads when asked to and when the call is large enough to pay for
@@ -17,6 +19,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -84,6 +87,47 @@ void withData(const py::array& a, const char* fn, const char* name, F&& f) {
       break;
   }
   fail(true, fn, "badInput", "%s must be a real numeric or boolean array", name);
+}
+
+// Calls f(const E* data) with the data of a typed as the unsigned integer of
+// its element size (blocks/bits.h), for the copies that keep the dtype: real
+// numeric and boolean arrays of native byte order.
+template <class F>
+void withBits(const py::array& a, const char* fn, const char* name, F&& f) {
+  const py::dtype dt = a.dtype();
+  const char kind = dt.kind();
+  if (kind != 'b' && kind != 'i' && kind != 'u' && kind != 'f')
+    fail(true, fn, "badInput", "%s must be a real numeric or boolean array", name);
+  if (!py::cast<bool>(dt.attr("isnative")))
+    fail(true, fn, "badInput", "%s must be in native byte order", name);
+  const void* p = a.data();
+  switch (dt.itemsize()) {
+    case 1: return f(static_cast<const std::uint8_t*>(p));
+    case 2: return f(static_cast<const std::uint16_t*>(p));
+    case 4: return f(static_cast<const std::uint32_t*>(p));
+    case 8: return f(static_cast<const std::uint64_t*>(p));
+    case 16: return f(static_cast<const blocks::Bits128*>(p));
+    default: break;
+  }
+  fail(true, fn, "badInput", "%s has elements of %d bytes", name, static_cast<int>(dt.itemsize()));
+}
+
+// The strides of a 2-D array in elements; false when they are not whole
+// elements (views into structured arrays).
+bool elementStrides(const py::array& a, blocks::Strides& s) {
+  const py::ssize_t size = a.itemsize();
+  if (a.ndim() != 2 || size <= 0 || a.strides(0) % size != 0 || a.strides(1) % size != 0)
+    return false;
+  s = {a.strides(0) / size, a.strides(1) / size};
+  return true;
+}
+
+// A new rows-by-cols array of the given dtype, column-major or row-major.
+py::array newMatrix(const py::dtype& dt, py::ssize_t rows, py::ssize_t cols, bool cOrder) {
+  const py::ssize_t size = dt.itemsize();
+  std::vector<py::ssize_t> strides = cOrder ? std::vector<py::ssize_t>{cols * size, size}
+                                            : std::vector<py::ssize_t>{size, rows * size};
+  return py::array(dt, {rows, cols}, strides);
 }
 
 // The elements of a in storage order, column-major: a Fortran-contiguous
@@ -194,19 +238,29 @@ py::tuple gridShape(const char* fn, std::int32_t n1, std::int32_t n2, std::int32
   return py::make_tuple(g.blockLen, g.blockCount);
 }
 
+// The block matrix of the image Y, of Y's dtype. Y is read in place: a 2-D
+// array of shape (N1, N2) with any strides, or any Fortran-contiguous array of
+// at least N1*N2 elements (read in column order, as the plug-in reads it).
 py::array imgToBlocks(const py::array& Y, std::int32_t n1, std::int32_t n2, std::int32_t N1,
                       std::int32_t N2, std::int32_t rowSt, std::int32_t colSt,
                       std::int64_t workers) {
   constexpr char fn[] = "imgToBlocks";
   const blocks::Grid g = checkedGrid(fn, n1, n2, N1, N2, rowSt, colSt);
-  requireColumnMajor(Y, fn, "image");
-  if (static_cast<std::int64_t>(Y.size()) < std::int64_t{N1} * N2)
-    fail(false, fn, "tooFewElements", "image holds %lld elements, fewer than %lld",
-         static_cast<long long>(Y.size()), static_cast<long long>(std::int64_t{N1} * N2));
+  blocks::Strides ys{1, N1};
+  const bool shaped = Y.ndim() == 2 && Y.shape(0) == N1 && Y.shape(1) == N2;
+  if (!(shaped && elementStrides(Y, ys))) {
+    requireColumnMajor(Y, fn, "image");
+    ys = {1, N1};
+    if (static_cast<std::int64_t>(Y.size()) < std::int64_t{N1} * N2)
+      fail(false, fn, "tooFewElements", "image holds %lld elements, fewer than %lld",
+           static_cast<long long>(Y.size()), static_cast<long long>(std::int64_t{N1} * N2));
+  }
   checkWorkers(fn, workers);
-  py::array_t<double> X = columnMajor(g.blockLen, g.blockCount);
-  double* x = X.mutable_data();
-  withData(Y, fn, "image", [&](const auto* y) {
+  py::array X = newMatrix(Y.dtype(), g.blockLen, g.blockCount, false);
+  void* out = X.mutable_data();
+  withBits(Y, fn, "image", [&](const auto* y) {
+    using E = std::remove_const_t<std::remove_pointer_t<decltype(y)>>;
+    E* x = static_cast<E*>(out);
     py::gil_scoped_release unlocked;
     inRanges(g.mainCols, 1, copyWork(std::int64_t{g.blockLen} * g.blockCount), workers,
              [&](std::int64_t c0, std::int64_t c1) {
@@ -214,15 +268,17 @@ py::array imgToBlocks(const py::array& Y, std::int32_t n1, std::int32_t n2, std:
                // The copy writes every paired entry; the frames of the
                // range's blocks that are not full are zeroed.
                blocks::zeroUnpaired(x, g, b0, b1);
-               blocks::imgToBlocks(y, x, g, b0, b1);
+               blocks::cutStrided(y, ys, x, g, b0, b1);
              });
   });
-  return std::move(X);
+  return X;
 }
 
+// The image of the block matrix X (any strides), of X's dtype, in column-major
+// or (cOrder) row-major order.
 py::array blocksToImg(const py::array& X, std::int32_t n1, std::int32_t n2, std::int32_t N1,
                       std::int32_t N2, std::int32_t rowSt, std::int32_t colSt,
-                      std::int64_t workers) {
+                      std::int64_t workers, bool cOrder) {
   constexpr char fn[] = "blocksToImg";
   const blocks::Grid g = checkedGrid(fn, n1, n2, N1, N2, rowSt, colSt);
   if (X.ndim() != 2) fail(false, fn, "badShape", "blocks must be a 2-D array");
@@ -231,19 +287,25 @@ py::array blocksToImg(const py::array& X, std::int32_t n1, std::int32_t n2, std:
   if (g.blockCount > 0 && X.shape(0) != g.blockLen)
     fail(false, fn, "badRowCount", "blocks has %lld rows; blocks of n1*n2 = %d entries need %d",
          static_cast<long long>(X.shape(0)), g.blockLen, g.blockLen);
-  requireColumnMajor(X, fn, "blocks");
+  blocks::Strides xs{};
+  if (!elementStrides(X, xs))
+    fail(false, fn, "badLayout", "blocks must have strides of whole elements");
   checkWorkers(fn, workers);
   // Every image entry is paired with a block entry: the copy writes all of Y.
-  py::array_t<double> Y = columnMajor(N1, N2);
-  double* y = Y.mutable_data();
-  withData(X, fn, "blocks", [&](const auto* x) {
+  py::array Y = newMatrix(X.dtype(), N1, N2, cOrder);
+  void* out = Y.mutable_data();
+  const blocks::Strides ys = cOrder ? blocks::Strides{N2, 1} : blocks::Strides{1, N1};
+  withBits(X, fn, "blocks", [&](const auto* x) {
+    using E = std::remove_const_t<std::remove_pointer_t<decltype(x)>>;
+    E* y = static_cast<E*>(out);
     py::gil_scoped_release unlocked;
     inRanges(g.mainCols, 1, copyWork(std::int64_t{N1} * N2), workers,
              [&](std::int64_t c0, std::int64_t c1) {
-               blocks::blocksToImg(x, y, g, static_cast<std::int32_t>(c0), static_cast<std::int32_t>(c1));
+               blocks::pasteStrided(x, xs, y, ys, g, static_cast<std::int32_t>(c0),
+                                    static_cast<std::int32_t>(c1));
              });
   });
-  return std::move(Y);
+  return Y;
 }
 
 // The spectra of the columns of the M-by-N column-major array A, rows in
@@ -397,7 +459,7 @@ PYBIND11_MODULE(_core, mod) {
   mod.def("img_to_blocks", &imgToBlocks, py::arg("Y"), py::arg("n1"), py::arg("n2"), py::arg("N1"),
           py::arg("N2"), py::arg("rowSt"), py::arg("colSt"), workers);
   mod.def("blocks_to_img", &blocksToImg, py::arg("X"), py::arg("n1"), py::arg("n2"), py::arg("N1"),
-          py::arg("N2"), py::arg("rowSt"), py::arg("colSt"), workers);
+          py::arg("N2"), py::arg("rowSt"), py::arg("colSt"), workers, py::arg("c_order") = false);
   mod.def("seq_spectrum", &seqSpectrum, py::arg("A"), py::arg("M"), py::arg("N"),
           py::arg("ordering"), workers);
   mod.def("block_walsh_spectrum", &blockWalshSpectrum, py::arg("X"), py::arg("n1"), py::arg("n2"),

@@ -167,7 +167,8 @@ class TestAgainstReferences:
             assert bw.cyclic_energy(f, pos).shape == f.shape
             return
         expect = energy_reference(f.real, f.imag, pos)
-        assert same_bits(bw.cyclic_energy(f, pos), expect)
+        for field in (f, np.asfortranarray(f), f[::-1, ::-1][::-1, ::-1]):
+            assert same_bits(bw.cyclic_energy(field, pos), expect)
         assert same_bits(bw.cyclic_energy(np.ascontiguousarray(f.real), pos,
                                           imag=np.ascontiguousarray(f.imag)), expect)
         assert same_bits(bw.cyclic_energy(np.asfortranarray(f.real), pos,
@@ -189,8 +190,7 @@ class TestAgainstReferences:
 
     def test_float64_in_core_layout_is_not_copied(self, monkeypatch):
         A = np.asfortranarray(rng.standard_normal((12, 4)))
-        calls = [(bw.seq_spectrum, A, ()), (bw.seq_spectrum, A.T, (1,)),
-                 (bw.img_to_blocks, A, ((3, 2),)), (bw.blocks_to_img, A[:6, :1], ((3, 2), (3, 2)))]
+        calls = [(bw.seq_spectrum, A, ()), (bw.seq_spectrum, A.T, (1,))]
         real = np.asfortranarray
         for fn, x, args in calls:
             shared = []
@@ -198,6 +198,40 @@ class TestAgainstReferences:
                                 lambda y: shared.append(np.shares_memory(real(y), x)) or real(y))
             fn(x, *args)
             assert shared == [True]
+
+    @pytest.mark.parametrize("dtype", [np.float64, np.uint8, np.int16, np.float32, np.bool_,
+                                       np.float16])
+    def test_block_copies_keep_dtype_in_every_layout(self, dtype):
+        # Against the float64 Fortran-order path: every layout and stride
+        # sign, bands and remainders, vector tiles (8x8) and not (3x5).
+        for shape, bs, st in (((13, 11), (4, 4), (1, 0)), ((16, 24), (8, 8), (0, 0)),
+                              ((9, 10), (3, 5), (0, 2))):
+            base = (rng.standard_normal((2 * shape[0], 3 * shape[1])) * 50).astype(dtype)
+            views = (base[: shape[0], : shape[1]], np.ascontiguousarray(base[: shape[0], : shape[1]]),
+                     base[::2, ::3], base[::-2, ::-3], np.asfortranarray(base[: shape[0], : shape[1]]).T.T)
+            for Y in views:
+                want = bw.img_to_blocks(np.asfortranarray(Y, dtype=np.float64), bs, start=st)
+                X = bw.img_to_blocks(Y, bs, start=st)
+                assert X.dtype == dtype and X.flags.f_contiguous
+                assert X.astype(np.float64).tobytes(order="F") == want.tobytes(order="F")
+                for Xin in (X, np.ascontiguousarray(X), X[::-1, ::-1][::-1, ::-1]):
+                    for order in "FC":
+                        back = bw.blocks_to_img(Xin, bs, shape, start=st, order=order)
+                        assert back.dtype == dtype and back.flags[f"{order}_CONTIGUOUS"]
+                        assert np.array_equal(back, Y)
+
+    def test_block_copies_read_in_place(self):
+        import tracemalloc
+        Y = rng.standard_normal((256, 256))
+        for image in (Y, Y[::-1, ::-1], np.asfortranarray(Y)):
+            tracemalloc.start()
+            X = bw.img_to_blocks(image, (8, 8))
+            back = bw.blocks_to_img(X, (8, 8), Y.shape, order="C")
+            peak = tracemalloc.get_traced_memory()[1]
+            tracemalloc.stop()
+            assert peak < 2.2 * Y.nbytes and np.array_equal(back, image)
+        with pytest.raises(ValueError, match="order"):
+            bw.blocks_to_img(X, (8, 8), Y.shape, order="K")
 
     def test_threads_share_the_functions(self):
         A = rng.standard_normal((4096, 64))
@@ -287,7 +321,7 @@ class TestRefusals:
         with pytest.raises(ValueError):
             _core.img_to_blocks(np.ones(15), 2, 2, 4, 4, 1, 1)
         with pytest.raises(ValueError):
-            _core.img_to_blocks(np.ones((4, 4))[::2], 2, 2, 2, 4, 1, 1)
+            _core.img_to_blocks(np.ones((4, 4))[::2], 2, 2, 4, 4, 1, 1)
         with pytest.raises(ValueError):
             _core.seq_spectrum(np.ones(6), 4, 2, 0)
         with pytest.raises(ValueError):
@@ -305,6 +339,7 @@ class TestRefusals:
         assert bw.img_to_blocks(np.zeros((0, 4)), (2, 2)).shape == (4, 0)
         assert bw.blocks_to_img(np.zeros((9, 0)), (2, 2), (0, 4)).shape == (0, 4)
         assert bw.cyclic_energy(np.ones((2, 2)), np.zeros((0, 2), int)).tolist() == [[0, 0], [0, 0]]
+        assert bw.cyclic_energy(np.ones((2, 3)), []).tolist() == [[0, 0, 0], [0, 0, 0]]
         assert bw.seq_spectrum(5).tolist() == [5.0]
 
 

@@ -59,8 +59,10 @@ def test_workers_give_the_bits_of_one_thread(workers):
             for Y in (rng.standard_normal(shape), rng.integers(0, 255, shape, dtype=np.uint8)):
                 X = bw.img_to_blocks(Y, block, start=start)
                 assert same_bytes(bw.img_to_blocks(Y, block, start=start, workers=workers), X)
-                assert same_bytes(bw.blocks_to_img(X, block, shape, start=start, workers=workers),
-                                  bw.blocks_to_img(X, block, shape, start=start))
+                for order in "FC":  # (Y is C-ordered: both directions of the strided copies)
+                    assert same_bytes(
+                        bw.blocks_to_img(X, block, shape, start=start, order=order, workers=workers),
+                        bw.blocks_to_img(X, block, shape, start=start, order=order))
         for f, p in energy_cases():
             assert same_bytes(bw.cyclic_energy(f, p, workers=workers), bw.cyclic_energy(f, p))
     # And with the measured threshold, on calls large enough to be split;
@@ -71,6 +73,8 @@ def test_workers_give_the_bits_of_one_thread(workers):
     X = bw.img_to_blocks(Y, (8, 8), start=(3, 0))
     assert same_bytes(bw.img_to_blocks(Y, (8, 8), start=(3, 0), workers=workers), X)
     assert same_bytes(bw.blocks_to_img(X, (8, 8), Y.shape, start=(3, 0), workers=workers), Y)
+    Z = bw.blocks_to_img(X, (8, 8), Y.shape, start=(3, 0), order="C", workers=workers)
+    assert Z.flags.c_contiguous and same_bytes(Z, Y)
 
 
 # ---- Dask ----------------------------------------------------------------------
