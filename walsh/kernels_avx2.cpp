@@ -43,12 +43,6 @@ inline V takeLanes(V v) {
   else if constexpr (imm == 0xB1) return _mm256_permute_pd(v, 0x5);  // within 128-bit halves
   else return _mm256_permute4x64_pd(v, imm);
 }
-template <int kLane>
-inline void storeLane(double* p, V v) {
-  const __m128d half = kLane < 2 ? _mm256_castpd256_pd128(v) : _mm256_extractf128_pd(v, 1);
-  if constexpr (kLane % 2 == 0) _mm_store_sd(p, half);
-  else _mm_storeh_pd(p, half);
-}
 
 // No lane is an infinity or a NaN: v - v is 0 exactly then.
 inline bool allFinite(V v) { return _mm256_movemask_pd(_mm256_cmp_pd(sub(v, v), zero(), _CMP_NEQ_UQ)) == 0; }

@@ -53,12 +53,6 @@ inline V takeLanes(V v) {
                                                    (kCode >> 21) & 7),
                                  v);
 }
-template <int kLane>
-inline void storeLane(double* p, V v) {
-  const __m128d pair = _mm512_extractf64x2_pd(v, kLane / 2);
-  if constexpr (kLane % 2 == 0) _mm_store_sd(p, pair);
-  else _mm_storeh_pd(p, pair);
-}
 
 // No lane is an infinity or a NaN.
 inline bool allFinite(V v) { return _mm512_fpclass_pd_mask(v, 0x01 | 0x08 | 0x10 | 0x80) == 0; }

@@ -43,8 +43,6 @@ inline V takeLanes(V v) {
   if constexpr ((kCode & 7) == 0) return v;
   else return vextq_f64(v, v, 1);
 }
-template <int kLane>
-inline void storeLane(double* p, V v) { vst1q_lane_f64(p, v, kLane); }
 
 // No lane is an infinity or a NaN: v - v is 0 exactly then.
 inline bool allFinite(V v) {
