@@ -169,7 +169,7 @@ bool registered = [] {
   }
   // The other row orders against the sequency order (timed above): what
   // reordering adds.
-  for (std::int64_t L : {8, 256, 4096, 65536, 1 << 18}) {
+  for (std::int64_t L : {8, 256, 1024, 4096, 65536, 1 << 18}) {
     const std::int64_t N = std::max<std::int64_t>(1, kMiB / L);
     for (int ordering : {1, 2}) {
       benchmark::RegisterBenchmark("Ordered", Ordered)->Args({L, N, ordering})->Unit(benchmark::kMillisecond);
