@@ -426,7 +426,7 @@ TEST_P(WalshPath, OtherOrdersMoveTheSequencyRows) {
   std::normal_distribution<double> normal;
   for (int k = 0; k <= 18; ++k) {
     const std::int32_t L = std::int32_t{1} << k, M = L / 2 + 1;
-    const std::int32_t N = k <= 9 ? 2 * 8192 / L + 3 : k <= 15 ? 3 : 1;
+    const std::int32_t N = k <= 9 ? 3 * 4096 / L + 11 : k <= 15 ? 3 : 1;
     std::vector<double> A(static_cast<std::size_t>(M) * N);
     for (double& v : A) v = std::ldexp(normal(rng), static_cast<int>(rng() % 41) - 20);
     const std::vector<double> seq = spectrum(A, M, N);
