@@ -168,15 +168,15 @@ bool registered = [] {
                     "Kernel/" + args(L, 1) + "/-1", "Passes/" + args(L, passes), "<= 1.5");
   }
   // The other row orders against the sequency order (timed above): what
-  // reordering adds.
-  for (std::int64_t L : {8, 256, 4096, 65536, 1 << 18}) {
+  // placing the rows elsewhere adds.
+  for (std::int64_t L : {8, 256, 1024, 4096, 65536, 1 << 18}) {
     const std::int64_t N = std::max<std::int64_t>(1, kMiB / L);
     for (int ordering : {1, 2}) {
       benchmark::RegisterBenchmark("Ordered", Ordered)->Args({L, N, ordering})->Unit(benchmark::kMillisecond);
       bench::addRatio(std::string(ordering == 1 ? "Hadamard" : "dyadic") + " order L=" + std::to_string(L) + " x " +
                           std::to_string(N) + " / sequency",
                       "Ordered/" + args(L, N) + "/" + std::to_string(ordering), "Kernel/" + args(L, N) + "/-1",
-                      "(report)");
+                      L == 8 || L == 1024 ? "<= 1.15" : L == 65536 ? "<= 1.3" : "(report)");
     }
   }
   // Two long columns with scratch of fresh pages against warm scratch.

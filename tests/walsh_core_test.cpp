@@ -417,21 +417,23 @@ TEST_P(WalshPath, IsTheSequencyOrderedHadamardTransform) {
 
 // The Hadamard and dyadic orders hold the sequency spectrum's very bits:
 // sequency row r (Walsh function H[r] above) is natural row rev(gray(r)) and
-// Paley row gray(r). Column counts cross the reordering's chunks of columns;
+// Paley row gray(r). Column counts cross the portable reordering's chunks of
+// columns and leave single columns after the vector paths' batches and pairs;
 // the longest columns take the gathering path and a non-double class the
 // portable transform.
-TEST(WalshCore, OtherOrdersMoveTheSequencyRows) {
+TEST_P(WalshPath, OtherOrdersMoveTheSequencyRows) {
   std::mt19937_64 rng(6);
   std::normal_distribution<double> normal;
-  for (int k = 0; k <= 15; ++k) {
-    const std::int32_t L = std::int32_t{1} << k, M = L / 2 + 1, N = k <= 9 ? 2 * 8192 / L + 3 : 3;
+  for (int k = 0; k <= 18; ++k) {
+    const std::int32_t L = std::int32_t{1} << k, M = L / 2 + 1;
+    const std::int32_t N = k <= 9 ? 3 * 4096 / L + 11 : k <= 15 ? 3 : 1;
     std::vector<double> A(static_cast<std::size_t>(M) * N);
     for (double& v : A) v = std::ldexp(normal(rng), static_cast<int>(rng() % 41) - 20);
     const std::vector<double> seq = spectrum(A, M, N);
     std::vector<double> s0(L), s1(L), got(seq.size());
     for (walsh::Ordering ordering : {walsh::Ordering::hadamard, walsh::Ordering::dyadic}) {
       walsh::Scratch scratch{s0.data(), s1.data()};
-      walsh::orderedColumns(A.data(), M, N, got.data(), scratch, ordering);
+      walsh::orderedColumns(A.data(), M, N, got.data(), scratch, ordering, isa());
       std::vector<double> want(seq.size());
       for (std::int32_t c = 0; c < N; ++c)
         for (std::uint32_t r = 0; r < static_cast<std::uint32_t>(L); ++r) {

@@ -14,11 +14,21 @@
 
 namespace walsh::kernels {
 
+// Row orders, as walsh::Ordering numbers them.
+constexpr int kSequency = 0, kHadamard = 1, kDyadic = 2;
+
 // W (L by N) from A (M by N), L = 2^k, k = stageCount(M), with the two
-// scratch buffers (L doubles each) as working memory. Returns false, having
-// touched nothing, when L is below the vector width.
+// scratch buffers (L doubles each) as working memory, the rows of each column
+// in `order`. Returns false, having touched nothing, when L is below the
+// vector width.
 using ColumnsFn = bool (*)(const double* A, std::int32_t M, std::int32_t N, double* W, int k,
-                           double* scratch0, double* scratch1);
+                           double* scratch0, double* scratch1, int order);
+
+// Moves the rows of the n columns of W (2^k rows each) from sequency order to
+// `order`, each through buffer (2^k doubles): for the few groups of columns
+// whose store pass does not place the order itself. Defined outside the
+// vector files (walsh/ordering.cpp).
+void reorderColumns(double* W, std::int32_t n, int k, int order, double* buffer);
 
 // Each vector set's entry point, defined in the file compiled for it. The
 // portable path is the step-by-step transform itself (walsh/transform.cpp),

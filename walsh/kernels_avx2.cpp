@@ -36,6 +36,13 @@ inline V partner(V v) {
   else return _mm256_permute2f128_pd(v, v, 0x01);
 }
 inline V reverseLanes(V v) { return _mm256_permute4x64_pd(v, 0xD8); }  // 0, 2, 1, 3
+template <unsigned kCode>
+inline V takeLanes(V v) {
+  constexpr int imm = (kCode & 3) | ((kCode >> 3) & 3) << 2 | ((kCode >> 6) & 3) << 4 | ((kCode >> 9) & 3) << 6;
+  if constexpr (imm == 0xE4) return v;  // 0, 1, 2, 3
+  else if constexpr (imm == 0xB1) return _mm256_permute_pd(v, 0x5);  // within 128-bit halves
+  else return _mm256_permute4x64_pd(v, imm);
+}
 
 // No lane is an infinity or a NaN: v - v is 0 exactly then.
 inline bool allFinite(V v) { return _mm256_movemask_pd(_mm256_cmp_pd(sub(v, v), zero(), _CMP_NEQ_UQ)) == 0; }

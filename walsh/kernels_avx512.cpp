@@ -44,6 +44,15 @@ inline V partner(V v) {
   else return _mm512_shuffle_f64x2(v, v, 0x4E);
 }
 inline V reverseLanes(V v) { return _mm512_permutexvar_pd(_mm512_setr_epi64(0, 4, 2, 6, 1, 5, 3, 7), v); }
+template <unsigned kCode>
+inline V takeLanes(V v) {
+  if constexpr (kCode == 0xFAC688) return v;  // 0, 1, ..., 7
+  else
+    return _mm512_permutexvar_pd(_mm512_setr_epi64(kCode & 7, (kCode >> 3) & 7, (kCode >> 6) & 7, (kCode >> 9) & 7,
+                                                   (kCode >> 12) & 7, (kCode >> 15) & 7, (kCode >> 18) & 7,
+                                                   (kCode >> 21) & 7),
+                                 v);
+}
 
 // No lane is an infinity or a NaN.
 inline bool allFinite(V v) { return _mm512_fpclass_pd_mask(v, 0x01 | 0x08 | 0x10 | 0x80) == 0; }

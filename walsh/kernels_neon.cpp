@@ -38,6 +38,11 @@ inline V partner(V v) {
 }
 // With one lane bit, reversing it changes nothing.
 inline V reverseLanes(V v) { return v; }
+template <unsigned kCode>
+inline V takeLanes(V v) {
+  if constexpr ((kCode & 7) == 0) return v;
+  else return vextq_f64(v, v, 1);
+}
 
 // No lane is an infinity or a NaN: v - v is 0 exactly then.
 inline bool allFinite(V v) {

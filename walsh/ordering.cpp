@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "walsh/kernels.h"
 #include "walsh/transform.h"
 
 namespace walsh {
@@ -95,15 +97,11 @@ void reorderColumns(double* W, std::int32_t n, int k, Ordering ordering, double*
   }
 }
 
-}  // namespace
-
+// The portable way: transformColumns (on `isa`, for double input), then
+// the rows moved, a chunk of columns at a time.
 template <class T>
-void orderedColumns(const T* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
-                    Ordering ordering) {
-  if (ordering == Ordering::sequency) {
-    transformColumns(A, M, N, W, scratch);
-    return;
-  }
+void chunkedColumns(const T* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch, Ordering ordering,
+                    cpu::Isa isa) {
   const std::int32_t k = stageCount(M);
   const std::ptrdiff_t L = std::ptrdiff_t{1} << k;
   // About 64 KiB of results at a time, reordered while in cache: short
@@ -112,9 +110,37 @@ void orderedColumns(const T* A, std::int32_t M, std::int32_t N, double* W, Scrat
   const std::int32_t chunk = static_cast<std::int32_t>(std::max<std::ptrdiff_t>(2, 8192 / L));
   for (std::int32_t c = 0; c < N; c += chunk) {
     const std::int32_t n = std::min(chunk, N - c);
-    transformColumns(A + c * std::ptrdiff_t{M}, M, n, W + c * L, scratch);
+    if constexpr (std::is_same_v<T, double>)
+      transformColumns(A + c * std::ptrdiff_t{M}, M, n, W + c * L, scratch, isa);
+    else
+      transformColumns(A + c * std::ptrdiff_t{M}, M, n, W + c * L, scratch);
     reorderColumns(W + c * L, n, k, ordering, scratch.current);
   }
+}
+
+}  // namespace
+
+void kernels::reorderColumns(double* W, std::int32_t n, int k, int order, double* buffer) {
+  walsh::reorderColumns(W, n, k, static_cast<Ordering>(order), buffer);
+}
+
+void orderedColumns(const double* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
+                    Ordering ordering, cpu::Isa isa) {
+  if (ordering == Ordering::sequency)
+    transformColumns(A, M, N, W, scratch, isa);
+  else if (!placedColumns(A, M, N, W, scratch, isa, ordering))
+    chunkedColumns(A, M, N, W, scratch, ordering, isa);
+}
+
+template <class T>
+void orderedColumns(const T* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
+                    Ordering ordering) {
+  if (ordering == Ordering::sequency)
+    transformColumns(A, M, N, W, scratch);
+  else if constexpr (std::is_same_v<T, double>)
+    orderedColumns(A, M, N, W, scratch, ordering, cpu::bestIsa());
+  else
+    chunkedColumns(A, M, N, W, scratch, ordering, cpu::Isa::scalar);
 }
 
 #define TOOLBOX_WALSH_DEFINE(T, tag)\

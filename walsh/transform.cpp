@@ -99,16 +99,19 @@ kernels::ColumnsFn kernelFor(cpu::Isa isa) {
 
 }  // namespace
 
-void transformColumns(const double* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
-                      cpu::Isa isa) {
+bool placedColumns(const double* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch, cpu::Isa isa,
+                   Ordering ordering) {
   const kernels::ColumnsFn columns = kernelFor(isa);
   const std::int32_t k = stageCount(M);
-  if (columns && columns(A, M, N, W, k, scratch.current, scratch.next)) {
-    // Each merge stage of each column swaps the buffers' roles.
-    if (k > 1 && (std::int64_t{N} * (k - 1)) % 2 == 1) std::swap(scratch.current, scratch.next);
-    return;
-  }
-  plainColumns(A, M, N, W, scratch);
+  if (!columns || !columns(A, M, N, W, k, scratch.current, scratch.next, static_cast<int>(ordering))) return false;
+  // Each merge stage of each column swaps the buffers' roles.
+  if (k > 1 && (std::int64_t{N} * (k - 1)) % 2 == 1) std::swap(scratch.current, scratch.next);
+  return true;
+}
+
+void transformColumns(const double* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
+                      cpu::Isa isa) {
+  if (!placedColumns(A, M, N, W, scratch, isa, Ordering::sequency)) plainColumns(A, M, N, W, scratch);
 }
 
 template <class T>

@@ -57,12 +57,23 @@ void transformColumns(const double* A, std::int32_t M, std::int32_t N, double* W
 enum class Ordering : std::int32_t { sequency = 0, hadamard = 1, dyadic = 2 };
 
 // transformColumns with the rows of every column in the given order (see
-// walsh/ordering.cpp). Columns are transformed a few at a time and reordered
-// while in cache, through scratch.current; sequency order is
+// walsh/ordering.cpp): the vector paths store every value in its row of that
+// order; the portable code transforms columns a few at a time and reorders
+// them while in cache, through scratch.current. Sequency order is
 // transformColumns itself.
 template <class T>
 void orderedColumns(const T* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
                     Ordering ordering);
+
+// The same on a chosen code path (one the processor supports).
+void orderedColumns(const double* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch,
+                    Ordering ordering, cpu::Isa isa);
+
+// The vector path of isa in the given order, with the buffer roles handed
+// over as transformColumns does. Returns false, having touched nothing, where
+// it has none (the portable code, or L below the vector width).
+bool placedColumns(const double* A, std::int32_t M, std::int32_t N, double* W, Scratch& scratch, cpu::Isa isa,
+                   Ordering ordering);
 
 #define TOOLBOX_WALSH_DECLARE(T, tag)\
   extern template void transformColumns<T>(const T*, std::int32_t, std::int32_t, double*, Scratch&);\
