@@ -14,6 +14,11 @@
 # Debian's Python, NumPy and pybind11; `pip install --no-build-isolation .`
 # installs it); `make test` also runs its pytest suite.
 #
+# `make release` packs what `make` builds (every platform; none may be
+# skipped) into the release files of dist/release/, reproducibly (scripts/
+# release.sh); `make release-check` installs each of them as a user does, in a
+# temporary folder, and runs it there.
+#
 # The checking runs: `make sanitize` (the suite under ASan+UBSan), `make fuzz`
 # (every fuzz target for FUZZ_SECONDS seconds), `make memcheck` (the suite
 # under valgrind).
@@ -28,7 +33,7 @@ SAN_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
 .PHONY: all mex cross $(PLATFORMS) test bench octave octave-pkg demo clean configure \
-        sanitize-configure sanitize fuzz fuzz-corpus memcheck python
+        sanitize-configure sanitize fuzz fuzz-corpus memcheck python release release-check
 
 all: mex cross
 
@@ -80,6 +85,12 @@ bench: configure
 
 python:
 	@JOBS=$(JOBS) scripts/python.sh build
+
+release: mex $(PLATFORMS)
+	@scripts/release.sh build
+
+release-check:
+	@JOBS=$(JOBS) scripts/release.sh check
 
 octave: DEPS = octave
 octave: configure

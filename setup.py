@@ -67,8 +67,9 @@ def include_dirs():
 # Results are fixed to the last bit by the order of operations: never contract
 # a multiply and an add into one fused operation.
 flags = ["-std=c++17", "-O3", "-ffp-contract=off", "-fvisibility=hidden",
-         # the same bytes from any folder (a wheel is built in a temporary one)
-         f"-ffile-prefix-map={ROOT}/="]
+         # the same bytes from any folder (a wheel is built in a temporary
+         # one); no debug information (Python's own flags ask for it)
+         f"-ffile-prefix-map={ROOT}/=", "-g0"]
 if "clang" not in os.environ.get("CXX", "") + os.environ.get("CC", ""):
     # GCC: short copy runs stay inline loops rather than calls to memcpy.
     flags.append("-fno-tree-loop-distribute-patterns")
