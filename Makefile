@@ -132,12 +132,14 @@ memcheck:
 	scripts/memcheck.sh $(BUILD)
 
 # The function reference doc/reference.md, from the help texts in toolbox/;
-# doc-check fails when the committed page is stale.
+# doc-check fails when the committed page is stale, or when a relative link of
+# a Markdown file leads nowhere (doc/links.sh).
 .PHONY: doc doc-check
 doc:
 	@doc/reference.sh
 doc-check:
 	@doc/reference.sh --check
+	@doc/links.sh
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(PLATFORMS:%=build-%) build-win32-host build-maca64-linux build-python dist $(DEMO_OUT) \
