@@ -54,7 +54,13 @@ targz() {
 }
 
 build() {
-  export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+      fail "not a git checkout: set SOURCE_DATE_EPOCH to the release's time (seconds since 1970)"
+    [ -z "$(git status --porcelain --untracked-files=no)" ] ||
+      echo "release: note: the checkout has uncommitted changes; the files are not those of commit $(git rev-parse --short HEAD)"
+  fi
+  export SOURCE_DATE_EPOCH
   local out=dist/release
   scripts/deps.sh release python
   rm -rf "$out"
