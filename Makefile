@@ -14,6 +14,11 @@
 # Debian's Python, NumPy and pybind11; `pip install --no-build-isolation .`
 # installs it); `make test` also runs its pytest suite.
 #
+# `make release` packs what `make` builds (every platform; none may be
+# skipped) into the release files of dist/release/, reproducibly (scripts/
+# release.sh); `make release-check` installs each of them as a user does, in a
+# temporary folder, and runs it there.
+#
 # The checking runs: `make sanitize` (the suite under ASan+UBSan), `make fuzz`
 # (every fuzz target for FUZZ_SECONDS seconds), `make memcheck` (the suite
 # under valgrind).
@@ -28,7 +33,7 @@ SAN_BUILD ?= build-sanitize
 FUZZ_SECONDS ?= 60
 
 .PHONY: all mex cross $(PLATFORMS) test bench octave octave-pkg demo clean configure \
-        sanitize-configure sanitize fuzz fuzz-corpus memcheck python
+        sanitize-configure sanitize fuzz fuzz-corpus memcheck python release release-check
 
 all: mex cross
 
@@ -81,6 +86,12 @@ bench: configure
 python:
 	@JOBS=$(JOBS) scripts/python.sh build
 
+release: mex $(PLATFORMS)
+	@scripts/release.sh build
+
+release-check:
+	@JOBS=$(JOBS) scripts/release.sh check
+
 octave: DEPS = octave
 octave: configure
 	cmake --build $(BUILD) -j $(JOBS) --target octave
@@ -121,12 +132,14 @@ memcheck:
 	scripts/memcheck.sh $(BUILD)
 
 # The function reference doc/reference.md, from the help texts in toolbox/;
-# doc-check fails when the committed page is stale.
+# doc-check fails when the committed page is stale, or when a relative link of
+# a Markdown file leads nowhere (doc/links.sh).
 .PHONY: doc doc-check
 doc:
 	@doc/reference.sh
 doc-check:
 	@doc/reference.sh --check
+	@doc/links.sh
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(PLATFORMS:%=build-%) build-win32-host build-maca64-linux build-python dist $(DEMO_OUT) \

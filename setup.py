@@ -15,6 +15,18 @@ from setuptools import Extension, setup
 ROOT = os.path.dirname(os.path.abspath(__file__))
 
 
+def write_version():
+    """bwtoolbox/_version.py from VERSION, the toolbox's one version file
+    (pyproject.toml reads it too), so that __version__ follows it."""
+    with open(os.path.join(ROOT, "VERSION"), encoding="utf-8") as f:
+        version = f.readline().strip()
+    text = f'__version__ = "{version}"\n'
+    path = os.path.join(ROOT, "python", "bwtoolbox", "_version.py")
+    if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
 def core_sources(list_file="plugins.txt"):
     """Core sources of every plug-in in plugins.txt, relative to the root.
 
@@ -54,11 +66,15 @@ def include_dirs():
 
 # Results are fixed to the last bit by the order of operations: never contract
 # a multiply and an add into one fused operation.
-flags = ["-std=c++17", "-O3", "-ffp-contract=off", "-fvisibility=hidden"]
+flags = ["-std=c++17", "-O3", "-ffp-contract=off", "-fvisibility=hidden",
+         # the same bytes from any folder (a wheel is built in a temporary
+         # one); no debug information (Python's own flags ask for it)
+         f"-ffile-prefix-map={ROOT}/=", "-g0"]
 if "clang" not in os.environ.get("CXX", "") + os.environ.get("CC", ""):
     # GCC: short copy runs stay inline loops rather than calls to memcpy.
     flags.append("-fno-tree-loop-distribute-patterns")
 
+write_version()
 setup(
     ext_modules=[
         Extension(

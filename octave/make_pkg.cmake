@@ -15,11 +15,22 @@ set(pkg "${STAGE}/bwtoolbox")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${pkg}/inst" "${pkg}/src")
 
-file(COPY "${ROOT}/octave/DESCRIPTION" "${ROOT}/octave/INDEX" "${ROOT}/octave/post_install.m"
-     DESTINATION "${pkg}")
+file(COPY "${ROOT}/octave/INDEX" "${ROOT}/octave/post_install.m" DESTINATION "${pkg}")
+# The version from VERSION; the date is today's, or that of SOURCE_DATE_EPOCH
+# when set (a release: the last commit's).
+file(STRINGS "${ROOT}/VERSION" VERSION LIMIT_COUNT 1)
+string(TIMESTAMP DATE "%Y-%m-%d" UTC)
+configure_file("${ROOT}/octave/DESCRIPTION" "${pkg}/DESCRIPTION" @ONLY)
 configure_file("${ROOT}/LICENSE" "${pkg}/COPYING" COPYONLY)
 file(GLOB help_files "${ROOT}/toolbox/*.m")
+list(REMOVE_ITEM help_files "${ROOT}/toolbox/Contents.m")
 file(COPY ${help_files} DESTINATION "${pkg}/inst")
+# Contents.m with its version line ("% Version 0.1.0 08-Dec-2026", as ver
+# reads it) made from VERSION and the date above.
+string(TIMESTAMP ver_date "%d-%b-%Y" UTC)
+file(READ "${ROOT}/toolbox/Contents.m" contents)
+string(REGEX REPLACE "\n% Version [^\n]*" "\n% Version ${VERSION} ${ver_date}" contents "${contents}")
+file(WRITE "${pkg}/inst/Contents.m" "${contents}")
 file(COPY "${ROOT}/plugins.txt" DESTINATION "${pkg}/src")
 
 toolbox_plugin_list("${ROOT}/plugins.txt" "${ROOT}" plugin)

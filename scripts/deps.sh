@@ -13,7 +13,8 @@
 # sanitizer runtimes and valgrind for make sanitize, make fuzz and make
 # memcheck), python (the Python package: headers, NumPy, pybind11, pytest, pip
 # and setuptools), parallel (Dask and dask.distributed for bwtoolbox.dask,
-# Octave's parallel package for parcellfun; optional, their tests skip without).
+# Octave's parallel package for parcellfun; optional, their tests skip without),
+# release (zip and unzip for the MATLAB archive of make release).
 # Missing packages are installed when running as root (saying so); otherwise
 # the script names them and fails.
 set -euo pipefail
@@ -44,6 +45,8 @@ declare -A groups=(
   [python]="python3-dev python3-numpy pybind11-dev python3-pytest python3-pip python3-setuptools python3-venv"
   # bwtoolbox.dask and its tests on a LocalCluster; parcellfun in Octave
   [parallel]="python3-dask python3-distributed octave-parallel"
+  # make release and make release-check: the MATLAB archive
+  [release]="zip unzip"
 )
 
 want=()

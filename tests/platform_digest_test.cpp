@@ -119,4 +119,31 @@ TEST(PlatformDigest, WalshOrdered) {
   }
 }
 
+// The examples of the README's function table, whose results are exact.
+TEST(PlatformDigest, ReadmeExamples) {
+  // magic(8), as MATLAB builds a doubly even magic square.
+  std::vector<double> magic(64);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const double v = 8 * i + j + 1;
+      magic[i + 8 * j] = ((i + 1) % 4 / 2 == (j + 1) % 4 / 2) ? 65 - v : v;
+    }
+  const auto X = support::call("imgToBlocks", 1, Args(makeDouble(8, 8, magic), 4, 4, 8, 8, 1, 1));
+  ASSERT_TRUE(support::succeeded(X));
+  EXPECT_EQ(testhost::rows(X.outputs[0].get()), 16u);
+  EXPECT_EQ(testhost::cols(X.outputs[0].get()), 4u);
+  const std::vector<double> x = support::output(X);
+  const std::vector<double> Y =
+      resultOf("blocksToImg", Args(makeDouble(16, 4, x), 4, 4, 8, 8, 1, 1));
+  EXPECT_TRUE(support::sameBits(Y, magic));
+  EXPECT_TRUE(support::sameBits(resultOf("seqSpectrum", Args(makeDouble(3, 1, {1, 2, 3}))),
+                                {1.5, 0, -1, 0.5}));
+  EXPECT_TRUE(support::sameBits(
+      resultOf("walshOrdered", Args(makeDouble(4, 1, {1, 2, 3, 4}), 2)), {2.5, -1, -0.5, 0}));
+  EXPECT_TRUE(support::sameBits(
+      resultOf("cyclicEnergy", Args(makeDouble(1, 2, {1, 4}), makeDouble(2, 3, {1, 2, 3, 4, 5, 6}),
+                                    makeDouble(2, 3, {0, 1, 0, 1, 0, 1}), 2, 3, 2)),
+      {38, 30, 14, 18, 42, 46}));
+}
+
 }  // namespace

@@ -5,7 +5,8 @@ function varargout = blocksToImg (varargin)
 %   column, in the block order of imgToBlocks) and Y the N1-by-N2 image in
 %   which every block entry is written back to the position it came from.
 %   The entries of band and remainder blocks that stand for no image entry
-%   are never read.
+%   are never read. Call it with an output variable, Y = blocksToImg(...):
+%   without one it refuses the call.
 %
 %   With the same six parameters, blocksToImg(imgToBlocks(Y, ...), ...)
 %   returns Y bit for bit, and imgToBlocks(blocksToImg(X, ...), ...) returns

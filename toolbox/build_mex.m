@@ -15,8 +15,9 @@ function build_mex (outdir, varargin)
 %   floating-point contraction off, so that results are bit-exact.
 %
 %   The sources are taken from the source checkout this folder belongs to
-%   (toolbox/ below the repository root) or from an unpacked Octave package
-%   (inst/ beside src/).
+%   (toolbox/ below the repository root), from an unpacked Octave package
+%   (inst/ beside src/) or from the src/ folder beside this file (the
+%   unpacked MATLAB toolbox of a release).
 %
 %   Example
 %     cd toolbox
@@ -93,9 +94,10 @@ mex ('-compatibleArrayDims', ['-I' root], flags, '-outdir', outdir, ...
 end
 
 function root = source_root (here)
-% The folder holding plugins.txt: the repository root above toolbox/, or
-% src/ beside inst/ in an unpacked Octave package.
-candidates = {fileparts(here), fullfile(fileparts (here), 'src')};
+% The folder holding plugins.txt: the repository root above toolbox/, src/
+% beside inst/ in an unpacked Octave package, or src/ inside the folder of an
+% unpacked release toolbox.
+candidates = {fileparts(here), fullfile(fileparts (here), 'src'), fullfile(here, 'src')};
 for k = 1:numel (candidates)
   if exist (fullfile (candidates{k}, 'plugins.txt'), 'file')
     root = candidates{k};

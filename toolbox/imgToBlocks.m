@@ -4,7 +4,8 @@ function varargout = imgToBlocks (varargin)
 %   into n1-by-n2 blocks on a grid anchored at the start point (rowSt, colSt)
 %   and returns the block matrix X: n1*n2 rows, one column per block. Entry
 %   (a, b) of a block is row a + (b-1)*n1 of its column. blocksToImg, called
-%   with the same six parameters, puts the columns back.
+%   with the same six parameters, puts the columns back. Call it with an
+%   output variable, X = imgToBlocks(...): without one it refuses the call.
 %
 %   Inputs
 %     Y             the image: its first N1*N2 elements in column order (its

@@ -78,7 +78,7 @@ __all__ = [
     "ToolboxValueError",
     "ToolboxTypeError",
 ]
-__version__ = "0.1.0"
+from ._version import __version__  # written by setup.py from VERSION
 
 _INT32 = 2**31
 

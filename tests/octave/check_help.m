@@ -1,5 +1,5 @@
-function check_help (toolbox, description)
-% check_help (toolbox, description)
+function check_help (toolbox, version_file)
+% check_help (toolbox, version_file)
 % With only the help files on the path (nothing compiled): every function
 % has its help, calling one says how to compile it, and Contents.m lists
 % every function with the package's version.
@@ -38,7 +38,7 @@ for name = [functions, companions, {"build_mex"}]
   assert (! isempty (regexp (contents, ["\\n%\\s*" name{1} "\\s+-"], "once")), ...
           "Contents.m does not list %s", name{1});
 endfor
-version = regexp (fileread (description), "Version:\\s*(\\S+)", "tokens", "once"){1};
+version = strtrim (fileread (version_file));
 assert (! isempty (strfind (contents, ["Version " version])), ...
         "Contents.m does not carry version %s", version);
 printf ("help files, stubs and Contents.m (version %s) are in order\n", version);
