@@ -88,7 +88,7 @@ std::vector<double> strided(const std::vector<double>& A, std::int32_t M, std::i
 TEST_P(StridedPath, EveryLayoutGivesTheColumnCoresBits) {
   std::mt19937_64 rng(32);
   for (std::int32_t M : {0, 1, 2, 3, 5, 8, 16, 17, 31, 100, 257, 1000, 4097})
-    for (std::int32_t N : {1, 3, 8, 13, 24}) {
+    for (std::int32_t N : {1, 3, 8, 13, 24, 70}) {
       const std::vector<double> A = columns(rng, M, N);
       const int k = walsh::stageCount(M);
       const struct { std::ptrdiff_t row, col; } layouts[] = {{N, 1}, {-N, 1}, {2 * N, 2}, {N, -1}};

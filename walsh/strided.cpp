@@ -10,6 +10,7 @@ namespace walsh {
 namespace {
 
 constexpr std::ptrdiff_t kTile = kernels::kTileColumns;
+static_assert(kTile == kStridedTileColumns, "one tile width");
 
 // The row that sequency row 2^b goes to in `ordering`: gray(r) = r ^ (r >> 1)
 // (dyadic), rev_k(gray(r)) (Hadamard). Both are linear over the bits of r.
@@ -60,7 +61,14 @@ void plainStrided(const T* A, std::int32_t M, std::ptrdiff_t rowStride, std::ptr
 
 }  // namespace
 
-std::size_t stridedTileSize(int k) { return static_cast<std::size_t>(kTile) << k; }
+// Wide tiles read and write each row of the input and the output in runs of
+// several cache lines, but a tile of up to 256 KiB stays in the L2 cache.
+std::ptrdiff_t stridedTileColumns(int k) {
+  const std::ptrdiff_t fit = (std::ptrdiff_t{1} << 15) >> std::min(k, 15);
+  return std::clamp<std::ptrdiff_t>(fit / kTile * kTile, kTile, 8 * kTile);
+}
+
+std::size_t stridedTileSize(int k) { return static_cast<std::size_t>(stridedTileColumns(k)) << k; }
 
 template <class T>
 void stridedColumns(const T* A, std::int32_t M, std::ptrdiff_t rowStride, std::ptrdiff_t N,
@@ -76,20 +84,22 @@ void stridedColumns(const T* A, std::int32_t M, std::ptrdiff_t rowStride, std::p
   for (int b = 0; b < k; ++b) rowBits[b] = destBits[k - 1 - b];
   const kernels::StridedFn kernel = kernelFor(isa);
   if (!kernel) return plainStrided(A, M, rowStride, N, colStride, k, W, outStride, destBits, tile);
-  for (std::ptrdiff_t j0 = 0; j0 < N; j0 += kTile) {
-    const int width = static_cast<int>(std::min(kTile, N - j0));
+  const std::ptrdiff_t wide = stridedTileColumns(k);
+  for (std::ptrdiff_t j0 = 0; j0 < N; j0 += wide) {
+    const int width = static_cast<int>(std::min(wide, N - j0));
+    const int columns = static_cast<int>((width + kTile - 1) / kTile * kTile);
     const T* a = A + j0 * colStride;
-    if (std::is_same_v<T, double> && colStride == 1 && width == kTile) {
-      kernel(reinterpret_cast<const double*>(a), rowStride, M, k, width, tile, W + j0, outStride, rowBits);
+    if (std::is_same_v<T, double> && colStride == 1 && width == columns) {
+      kernel(reinterpret_cast<const double*>(a), rowStride, M, k, columns, width, tile, W + j0, outStride, rowBits);
       continue;
     }
     // A row of the tile's columns at a time; lanes past `width` hold zeros.
     for (std::ptrdiff_t i = 0; i < M; ++i) {
-      double* row = tile + i * kTile;
+      double* row = tile + i * columns;
       for (int t = 0; t < width; ++t) row[t] = static_cast<double>(a[i * rowStride + t * colStride]);
-      for (std::ptrdiff_t t = width; t < kTile; ++t) row[t] = 0.0;
+      for (int t = width; t < columns; ++t) row[t] = 0.0;
     }
-    kernel(tile, kTile, M, k, width, tile, W + j0, outStride, rowBits);
+    kernel(tile, columns, M, k, columns, width, tile, W + j0, outStride, rowBits);
   }
 }
 

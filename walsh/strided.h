@@ -16,7 +16,10 @@
 
 namespace walsh {
 
-// The doubles of working memory stridedColumns needs for L = 2^k rows.
+// The unit of columns stridedColumns transforms together (callers that split
+// the columns among threads cut at multiples of it; a call takes up to 8 such
+// units at once), and the doubles of working memory it needs for L = 2^k rows.
+constexpr int kStridedTileColumns = 8;
 std::size_t stridedTileSize(int k);
 
 // The spectra of the N columns j of A, entry i of column j at
