@@ -342,7 +342,7 @@ def _spectrum(a, axis, ordering, threads, length=None):
     if M > 2**30:
         raise ToolboxValueError(
             f"a has {M} elements along the axis; at most 2^30 are supported", f"{fn}:tooLarge")
-    L = 1 << (M - 1).bit_length() if M > 1 else 1
+    L = L0 = 1 << (M - 1).bit_length() if M > 1 else 1
     if length is not None:
         L = max(L, length)
     if L * N >= _INT32:
@@ -350,7 +350,7 @@ def _spectrum(a, axis, ordering, threads, length=None):
             f"The result of {L} by {N} must have fewer than 2^31 elements", f"{fn}:tooLarge")
     if not cols.flags.f_contiguous and _readable_in_place(A):
         return _strided_spectrum(A, axis, L, ordering, threads)
-    if L > max(M, 1):  # padding beyond the core's own
+    if L > L0:  # padding beyond the core's own
         padded = np.zeros((L,) + cols.shape[1:], cols.dtype, order="F")
         padded[:M] = cols
         cols, M = padded, L
