@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -324,7 +325,8 @@ py::array stridedSpectrum(const py::array& A, py::ssize_t L, std::int32_t orderi
   withData(A, fn, "a", [&](const auto* a) {
     py::gil_scoped_release unlocked;
     inRanges(lines * tiles, 1, spectrumWork(L, lines * N), workers, [&](std::int64_t u0, std::int64_t u1) {
-      std::vector<double> tile(walsh::stridedTileSize(k));
+      // Every entry of the tile is written before it is read.
+      const std::unique_ptr<double[]> tile(new double[walsh::stridedTileSize(k)]);
       for (std::int64_t u = u0; u < u1;) {
         // The tiles of one line, from u on.
         const std::int64_t line = u / tiles, t0 = u % tiles, t1 = std::min(tiles, t0 + (u1 - u));
@@ -337,7 +339,7 @@ py::array stridedSpectrum(const py::array& A, py::ssize_t L, std::int32_t orderi
                            c1 = std::min<std::int64_t>(N, t1 * walsh::kStridedTileColumns);
         walsh::stridedColumns(a + offset + c0 * stride[nd - 1], static_cast<std::int32_t>(M), stride[nd - 2],
                               c1 - c0, stride[nd - 1], k, w + line * L * N + c0, N,
-                              static_cast<walsh::Ordering>(ordering), tile.data());
+                              static_cast<walsh::Ordering>(ordering), tile.get());
         u += t1 - t0;
       }
     });
