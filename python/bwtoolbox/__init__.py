@@ -277,9 +277,8 @@ def seq_spectrum(a, axis=0, *, workers=None):
     ----------
     a : array_like
         Any real numeric or boolean dtype (complex: the real part), any
-        number of dimensions and memory order. float64 slices already
-        contiguous along `axis` (Fortran order with axis=0, C order with
-        axis=-1) are read in place.
+        number of dimensions, memory order and strides, read in place
+        (the result is laid out as `a`).
     axis : int
         The axis to transform (default 0, the plug-in's columns).
     workers : int or None, keyword only
