@@ -175,6 +175,7 @@ def main():
     layout_table(rng)
     thread_scaling(rng)
     workers_table(rng)
+    spectrum_layouts(rng)
     cluster_stack(rng)
 
 
@@ -250,6 +251,34 @@ def workers_table(rng):
         one, every = best_times([lambda: call(1), lambda: call(-1)], 0.1 if QUICK else 1.0)
         print(f"| {name} | {size_text} | {one * 1e3:.2f} ms | {every * 1e3:.2f} ms "
               f"| {one / every:.2f}× |")
+
+
+def spectrum_layouts(rng):
+    """The spectra on C- and Fortran-ordered copies of the same data, with
+    A * 2 of that data for scale: along an axis whose entries are not
+    adjacent the core reads the array in place (the same bits)."""
+    M, N = (256, 64) if QUICK else (1024, 2048)
+    C = rng.standard_normal((M, N))
+    F = np.asfortranarray(C)
+    C3 = rng.standard_normal((8, M, N // 8))
+    F3 = np.asfortranarray(C3)
+    calls = [
+        ("seq_spectrum(A)", f"{M}x{N}", C, F, lambda a: bw.seq_spectrum(a)),
+        ("seq_spectrum(A), workers=-1", f"{M}x{N}", C, F, lambda a: bw.seq_spectrum(a, workers=-1)),
+        ('walsh_spectrum(A, ordering="hadamard")', f"{M}x{N}", C, F,
+         lambda a: bw.walsh_spectrum(a, ordering="hadamard")),
+        ("seq_spectrum(A, axis=1)", f"8x{M}x{N // 8}", C3, F3, lambda a: bw.seq_spectrum(a, axis=1)),
+    ]
+    print("\nThe spectra on C- and Fortran-ordered input of the same data, best of "
+          "interleaved runs")
+    print()
+    print("| call | A | C order | Fortran order | C / Fortran | A * 2 |")
+    print("|---|---|---|---|---|---|")
+    for name, size, c, f, call in calls:
+        assert np.array_equal(call(c).view(np.uint64), call(f).view(np.uint64))
+        t_c, t_f, t_2 = best_times([lambda: call(c), lambda: call(f), lambda: c * 2])
+        print(f"| {name} | {size} | {t_c * 1e3:.2f} ms | {t_f * 1e3:.2f} ms | {t_c / t_f:.2f} "
+              f"| {t_2 * 1e3:.2f} ms |")
 
 
 def cluster_stack(rng):

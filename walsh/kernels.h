@@ -8,6 +8,7 @@
 #ifndef TOOLBOX_WALSH_KERNELS_H
 #define TOOLBOX_WALSH_KERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "simd/isa.h"
@@ -36,6 +37,19 @@ void reorderColumns(double* W, std::int32_t n, int k, int order, double* buffer)
 ColumnsFn entries(cpu::IsaTag<cpu::Isa::avx2>);
 ColumnsFn entries(cpu::IsaTag<cpu::Isa::avx512>);
 ColumnsFn entries(cpu::IsaTag<cpu::Isa::neon>);
+
+// Columns side by side in memory, transformed together one per lane (see
+// walsh/strided.inc): row i of `columns` columns (a multiple of
+// kTileColumns, all readable) at in + i * inStride, rows from M on taken as
+// zeros. Stages k >= 1 run in `tile` (L * columns doubles), and row n of the
+// result goes to out + row(n) * outStride, where row is linear over the bits
+// of n, row(2^b) = rowBits[b]; only the first `width` columns are stored.
+constexpr int kTileColumns = 8;
+using StridedFn = void (*)(const double* in, std::ptrdiff_t inStride, std::int32_t M, int k, int columns,
+                           int width, double* tile, double* out, std::ptrdiff_t outStride, const std::int32_t* rowBits);
+StridedFn stridedEntries(cpu::IsaTag<cpu::Isa::avx2>);
+StridedFn stridedEntries(cpu::IsaTag<cpu::Isa::avx512>);
+StridedFn stridedEntries(cpu::IsaTag<cpu::Isa::neon>);
 
 }  // namespace walsh::kernels
 

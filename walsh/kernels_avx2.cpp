@@ -79,6 +79,7 @@ inline void storeTransposed(V (&r)[W], double* base, std::ptrdiff_t stride) {
 }
 
 #include "walsh/kernels.inc"
+#include "walsh/strided.inc"
 
 }  // namespace
 
@@ -87,6 +88,9 @@ inline void storeTransposed(V (&r)[W], double* base, std::ptrdiff_t stride) {
 }  // namespace walsh::kernels::avx2
 
 walsh::kernels::ColumnsFn walsh::kernels::entries(cpu::IsaTag<cpu::Isa::avx2>) { return avx2::columns; }
+walsh::kernels::StridedFn walsh::kernels::stridedEntries(cpu::IsaTag<cpu::Isa::avx2>) {
+  return avx2::stridedTile;
+}
 
 TOOLBOX_TARGET_END
 #endif

@@ -111,6 +111,7 @@ inline void storeTransposed(V (&r)[W], double* base, std::ptrdiff_t stride) {
 }
 
 #include "walsh/kernels.inc"
+#include "walsh/strided.inc"
 
 }  // namespace
 
@@ -119,6 +120,9 @@ inline void storeTransposed(V (&r)[W], double* base, std::ptrdiff_t stride) {
 }  // namespace walsh::kernels::avx512
 
 walsh::kernels::ColumnsFn walsh::kernels::entries(cpu::IsaTag<cpu::Isa::avx512>) { return avx512::columns; }
+walsh::kernels::StridedFn walsh::kernels::stridedEntries(cpu::IsaTag<cpu::Isa::avx512>) {
+  return avx512::stridedTile;
+}
 
 TOOLBOX_TARGET_END
 #endif

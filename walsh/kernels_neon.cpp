@@ -72,6 +72,7 @@ inline void storeTransposed(V (&r)[W], double* base, std::ptrdiff_t stride) {
 }
 
 #include "walsh/kernels.inc"
+#include "walsh/strided.inc"
 
 }  // namespace
 
@@ -80,5 +81,8 @@ inline void storeTransposed(V (&r)[W], double* base, std::ptrdiff_t stride) {
 }  // namespace walsh::kernels::neon
 
 walsh::kernels::ColumnsFn walsh::kernels::entries(cpu::IsaTag<cpu::Isa::neon>) { return neon::columns; }
+walsh::kernels::StridedFn walsh::kernels::stridedEntries(cpu::IsaTag<cpu::Isa::neon>) {
+  return neon::stridedTile;
+}
 
 #endif

@@ -323,9 +323,8 @@ def seq_spectrum(a, axis=0, *, workers=None):
     ----------
     a : array_like
         Any real numeric or boolean dtype (complex: the real part), any
-        number of dimensions and memory order. float64 slices already
-        contiguous along `axis` (Fortran order with axis=0, C order with
-        axis=-1) are read in place.
+        number of dimensions, memory order and strides, read in place
+        (the result is laid out as `a`).
     axis : int
         The axis to transform (default 0, the plug-in's columns).
     workers : int or None, keyword only
@@ -355,9 +354,10 @@ def seq_spectrum(a, axis=0, *, workers=None):
     return _spectrum(a, axis, 0, _workers(workers, "seqSpectrum"))
 
 
-def _spectrum(a, axis, ordering, threads):
+def _spectrum(a, axis, ordering, threads, length=None):
     """seq_spectrum with the rows in sequency (0), Hadamard (1) or dyadic (2)
-    order, reordered by the core while in cache."""
+    order, reordered by the core while in cache, and the slices padded with
+    zeros to `length` (a power of two at least their own) when given."""
     fn = "seqSpectrum"
     A = _array(a, fn, "a")
     if A.dtype == np.bool_:
@@ -387,10 +387,18 @@ def _spectrum(a, axis, ordering, threads):
     if M > 2**30:
         raise ToolboxValueError(
             f"a has {M} elements along the axis; at most 2^30 are supported", f"{fn}:tooLarge")
-    L = 1 << (M - 1).bit_length() if M > 1 else 1
+    L = L0 = 1 << (M - 1).bit_length() if M > 1 else 1
+    if length is not None:
+        L = max(L, length)
     if L * N >= _INT32:
         raise ToolboxValueError(
             f"The result of {L} by {N} must have fewer than 2^31 elements", f"{fn}:tooLarge")
+    if not cols.flags.f_contiguous and _readable_in_place(A):
+        return _strided_spectrum(A, axis, L, ordering, threads)
+    if L > L0:  # padding beyond the core's own
+        padded = np.zeros((L,) + cols.shape[1:], cols.dtype, order="F")
+        padded[:M] = cols
+        cols, M = padded, L
     cols = np.asfortranarray(cols)
     if rest is not None:
         cols = cols.reshape((M, N), order="F")
@@ -400,6 +408,38 @@ def _spectrum(a, axis, ordering, threads):
     if A.ndim == 2:
         return W if axis == 0 else W.T
     return np.moveaxis(W.reshape((L,) + rest, order="F"), 0, axis)
+
+
+def _readable_in_place(A):
+    """Whether the strided core can read A as it lies: whole, aligned elements."""
+    return A.flags.aligned and all(s % A.itemsize == 0 for s in A.strides)
+
+
+def _strided_spectrum(A, axis, L, ordering, threads):
+    """The spectrum along an axis whose entries are not adjacent, read in
+    place: the core transforms the slices side by side along the other axis
+    of smallest stride (the inner axis), a tile of neighbouring slices at a
+    time. The result is laid out as A is: the remaining axes in A's order of
+    strides, then `axis`, then the inner axis, which is contiguous."""
+    others = [d for d in range(A.ndim) if d != axis]
+    spread = [d for d in others if A.shape[d] > 1] or others
+    if not spread:  # 1-D: one slice
+        V = A[:, None]
+        perm = None
+    else:
+        inner = min(spread, key=lambda d: abs(A.strides[d]))
+        outer = sorted((d for d in others if d != inner), key=lambda d: -abs(A.strides[d]))
+        perm = outer + [axis, inner]
+        V = A.transpose(perm)
+    flip = V.strides[-1] < 0  # read the slices in memory order; the result follows
+    if flip:
+        V = V[..., ::-1]
+    W = _core.strided_spectrum(V, L, ordering, threads)
+    if flip:
+        W = W[..., ::-1]
+    if perm is None:
+        return W[:, 0]
+    return W.transpose(np.argsort(perm))
 
 
 _ORDERINGS = ("sequency", "hadamard", "dyadic")
@@ -479,17 +519,16 @@ def walsh_spectrum(a, n=None, ordering="sequency", axis=0, *, norm=None, workers
         if isinstance(axis, (int, np.integer)) and -A.ndim <= axis < A.ndim:
             M = A.shape[axis]  # (a bad axis is seq_spectrum's to report)
             if n < M:
-                A = np.take(A, range(n), axis=axis)
-            elif n > 1 and n > (1 << (M - 1).bit_length()):
-                pad = [(0, 0)] * A.ndim
-                pad[axis] = (0, n - M)
-                A = np.pad(A, pad)
+                index = [slice(None)] * A.ndim
+                index[axis] = slice(0, n)
+                A = A[tuple(index)]  # a view: the first n entries
     if np.iscomplexobj(A):
-        re, im = _spectrum(A.real, axis, code, threads), _spectrum(A.imag, axis, code, threads)
+        re = _spectrum(A.real, axis, code, threads, n)
+        im = _spectrum(A.imag, axis, code, threads, n)
         W = np.empty(re.shape, dtype=np.complex128)
         W.real, W.imag = re, im
     else:
-        W = _spectrum(A, axis, code, threads)
+        W = _spectrum(A, axis, code, threads, n)
     return _scaled(W, factor(W.shape[axis], False))
 
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -27,6 +28,7 @@
 #include "blocks/grid.h"
 #include "energy/energy.h"
 #include "walsh/blocks2d.h"
+#include "walsh/strided.h"
 #include "walsh/transform.h"
 
 namespace py = pybind11;
@@ -387,6 +389,69 @@ py::array blockWalshSpectrum(const py::array& X, std::int32_t n1, std::int32_t n
   return std::move(W);
 }
 
+// The spectra along axis ndim-2 of A, of any strides, padded to L rows: the
+// columns along the last axis are read side by side in place (see
+// walsh/strided.h). The result is C-ordered, A's shape with L at ndim-2.
+py::array stridedSpectrum(const py::array& A, py::ssize_t L, std::int32_t ordering, std::int64_t workers) {
+  constexpr char fn[] = "seqSpectrum";
+  const py::ssize_t nd = A.ndim();
+  if (nd < 2) fail(false, fn, "badShape", "a must have at least 2 dimensions");
+  const py::ssize_t item = A.itemsize();
+  if (reinterpret_cast<std::uintptr_t>(A.data()) % static_cast<std::uintptr_t>(item) != 0)
+    fail(false, fn, "badLayout", "a must be aligned to its elements");
+  std::vector<py::ssize_t> shape(nd), stride(nd);
+  for (py::ssize_t d = 0; d < nd; ++d) {
+    shape[d] = A.shape(d);
+    if (A.strides(d) % item != 0) fail(false, fn, "badLayout", "a's strides must be whole elements");
+    stride[d] = A.strides(d) / item;
+  }
+  const py::ssize_t M = shape[nd - 2], N = shape[nd - 1];
+  if (ordering < 0 || ordering > 2)
+    fail(false, fn, "badOrdering", "ordering must be 0, 1 or 2, not %d", ordering);
+  if (M > walsh::kMaxRows)
+    fail(false, fn, "tooLarge", "a has %lld elements along the axis; at most 2^30 are supported",
+         static_cast<long long>(M));
+  if (L < walsh::paddedLength(static_cast<std::int32_t>(M)) || L > walsh::kMaxRows || (L & (L - 1)) != 0)
+    fail(false, fn, "badLength", "The length %lld is not a power of two from %d to 2^30",
+         static_cast<long long>(L), walsh::paddedLength(static_cast<std::int32_t>(M)));
+  std::int64_t lines = 1;
+  for (py::ssize_t d = 0; d + 2 < nd; ++d) lines *= shape[d];
+  if (lines * N > INT32_MAX / L)
+    fail(false, fn, "tooLarge", "The result of %lld by %lld must have fewer than 2^31 elements",
+         static_cast<long long>(L), static_cast<long long>(lines * N));
+  checkWorkers(fn, workers);
+  std::vector<py::ssize_t> outShape(shape);
+  outShape[nd - 2] = L;
+  py::array_t<double> W(outShape);
+  double* w = W.mutable_data();
+  int k = 0;
+  while ((py::ssize_t{1} << k) < L) ++k;
+  const std::int64_t tiles = (N + walsh::kStridedTileColumns - 1) / walsh::kStridedTileColumns;
+  withData(A, fn, "a", [&](const auto* a) {
+    py::gil_scoped_release unlocked;
+    inRanges(lines * tiles, 1, spectrumWork(L, lines * N), workers, [&](std::int64_t u0, std::int64_t u1) {
+      // Every entry of the tile is written before it is read.
+      const std::unique_ptr<double[]> tile(new double[walsh::stridedTileSize(k)]);
+      for (std::int64_t u = u0; u < u1;) {
+        // The tiles of one line, from u on.
+        const std::int64_t line = u / tiles, t0 = u % tiles, t1 = std::min(tiles, t0 + (u1 - u));
+        std::int64_t offset = 0, rest = line;
+        for (py::ssize_t d = nd - 3; d >= 0; --d) {
+          offset += rest % shape[d] * stride[d];
+          rest /= shape[d];
+        }
+        const std::int64_t c0 = t0 * walsh::kStridedTileColumns,
+                           c1 = std::min<std::int64_t>(N, t1 * walsh::kStridedTileColumns);
+        walsh::stridedColumns(a + offset + c0 * stride[nd - 1], static_cast<std::int32_t>(M), stride[nd - 2],
+                              c1 - c0, stride[nd - 1], k, w + line * L * N + c0, N,
+                              static_cast<walsh::Ordering>(ordering), tile.get());
+        u += t1 - t0;
+      }
+    });
+  });
+  return std::move(W);
+}
+
 // ell (m*n doubles, column-major shifts) of the field rM + i*iM on the m-by-n
 // column-major grid, for the 1-based linear positions p.
 py::array cyclicEnergy(const py::array& p, const py::array& rM, const py::array& iM,
@@ -464,6 +529,7 @@ PYBIND11_MODULE(_core, mod) {
           py::arg("ordering"), workers);
   mod.def("block_walsh_spectrum", &blockWalshSpectrum, py::arg("X"), py::arg("n1"), py::arg("n2"),
           py::arg("ordering"), workers);
+  mod.def("strided_spectrum", &stridedSpectrum, py::arg("A"), py::arg("L"), py::arg("ordering"), workers);
   mod.def("cyclic_energy", &cyclicEnergy, py::arg("p"), py::arg("rM"), py::arg("iM"), py::arg("m"),
           py::arg("n"), workers);
   mod.def(

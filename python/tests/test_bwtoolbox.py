@@ -131,6 +131,21 @@ class TestAgainstReferences:
             assert same_bits(bw.seq_spectrum(np.moveaxis(A3, 0, 1), axis=1),
                              np.moveaxis(np.stack([W, -W], axis=2), 0, 1))
 
+    def test_spectrum_layouts_read_in_place_give_the_column_bits(self):
+        # Axes whose entries are not adjacent (C order along 0, a middle axis,
+        # reversed and stepped views) against their Fortran-ordered copies.
+        A = rng.standard_normal((37, 150)) * 2.0 ** rng.integers(-30, 30, (37, 150))
+        A[5, 7], A[6, 9] = 1.7e308, -np.inf  # the pair stage's mend, an infinity
+        B = rng.standard_normal((3, 21, 70))
+        for a, axis in ((A, 0), (A[::-1], 0), (A[::3, ::-2], 0), (np.asfortranarray(A), 1),
+                        (B, 1), (B[:, ::-1, ::2], 1), (B, 0)):
+            column = np.asfortranarray(np.moveaxis(a, axis, 0))
+            for n in (None, 16, 128):
+                cut = np.asfortranarray(column[:n]) if n and n < len(column) else column
+                for ordering in ("sequency", "hadamard", "dyadic"):
+                    want = np.moveaxis(bw.walsh_spectrum(cut, n, ordering), 0, axis)
+                    assert same_bits(bw.walsh_spectrum(a, n, ordering, axis=axis), want)
+
     def test_walsh_orderings_lengths_and_complex(self):
         # Hadamard row s is the sequency row of its sign-change count; dyadic
         # row s is Hadamard row bitrev(s).
