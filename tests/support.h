@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,12 +19,19 @@
 
 namespace support {
 
+// The folder of the plug-ins under test: TOOLBOX_PLUGIN_DIR when set (an
+// unpacked release, say), else the build's own.
+inline std::string distDir() {
+  const char* dir = std::getenv("TOOLBOX_PLUGIN_DIR");
+  return dir && *dir ? dir : TOOLBOX_DIST_DIR;
+}
+
 // The shipped plug-in of that name, loaded once per test program.
 inline const testhost::Plugin& plugin(const std::string& name) {
   static std::map<std::string, std::unique_ptr<testhost::Plugin>> loaded;
   auto& p = loaded[name];
   if (!p) {
-    std::string path = std::string(TOOLBOX_DIST_DIR) + "/" + name + TOOLBOX_MEX_SUFFIX;
+    std::string path = distDir() + "/" + name + TOOLBOX_MEX_SUFFIX;
 #if defined(_WIN32)
     std::replace(path.begin(), path.end(), '/', '\\');
 #endif
