@@ -56,9 +56,10 @@ TEST(MachOLoader, RefusesWhatAMacWouldRefuse) {
   const std::string bundle = shipped();
   ASSERT_GT(bundle.size(), 4096u);
 
-  std::string import = bundle;  // every mention of _memmove, in the bind stream first
-  for (std::size_t k; (k = import.find(std::string("_memmove") + '\0')) != std::string::npos;) import[k + 7] = 'f';
-  expectLoadFails(import, "imports _memmovf from /usr/lib/libSystem.B.dylib");
+  std::string import = bundle;  // every mention of _mexErrMsgTxt, the bind stream's too
+  for (std::size_t k; (k = import.find(std::string("_mexErrMsgTxt") + '\0')) != std::string::npos;)
+    import[k + 12] = 'u';
+  expectLoadFails(import, "imports _mexErrMsgTxu from ");
 
   std::string cpu = bundle;
   cpu[4] ^= 0x01;
