@@ -142,5 +142,5 @@ doc-check:
 	@doc/links.sh
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(PLATFORMS:%=build-%) build-win32-host build-maca64-linux build-python dist $(DEMO_OUT) \
+	rm -rf $(BUILD) $(SAN_BUILD) $(PLATFORMS:%=build-%) build-win32-host build-maci64-host build-maca64-host build-maca64-linux build-python dist $(DEMO_OUT) \
 	  python/bwtoolbox/_core*.so

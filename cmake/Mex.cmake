@@ -28,8 +28,24 @@
 # the build makes no plug-ins: its test programs load the Win32 plug-ins of
 # TOOLBOX_DIST_DIR (dist/win32, built by the mingw build) through the test
 # host's PE loader (host/testhost/pe.cpp).
+#
+# With TOOLBOX_MACOS_HOST (an x86-64 or aarch64 Linux build) likewise: the test
+# programs load the macOS bundles of TOOLBOX_DIST_DIR (dist/maci64 or
+# dist/maca64, by the processor) through the Mach-O loader
+# (host/testhost/macho.cpp).
 option(TOOLBOX_WIN32_HOST "Build the test programs as i386 Linux hosts of the Win32 plug-ins" OFF)
-if(TOOLBOX_WIN32_HOST)
+option(TOOLBOX_MACOS_HOST "Build the test programs as Linux hosts of the macOS plug-ins" OFF)
+if(TOOLBOX_MACOS_HOST)
+  if(WIN32 OR APPLE OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    message(FATAL_ERROR "TOOLBOX_MACOS_HOST needs an x86-64 or aarch64 Linux build")
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
+    set(TOOLBOX_PLATFORM maca64)
+    set(TOOLBOX_MEX_SUFFIX .mexmaca64)
+  else()
+    set(TOOLBOX_PLATFORM maci64)
+    set(TOOLBOX_MEX_SUFFIX .mexmaci64)
+  endif()
+elseif(TOOLBOX_WIN32_HOST)
   if(WIN32 OR NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
     message(FATAL_ERROR "TOOLBOX_WIN32_HOST needs a 32-bit Linux build (cmake/toolchain-i686-linux-gnu.cmake)")
   endif()
@@ -77,7 +93,7 @@ set(MEX_EXPORTS_WIN32 "${MEX_HOST_DIR}/windows/gateway-win32.def")
 set(MEX_EXPORTS_WIN64 "${MEX_HOST_DIR}/windows/gateway-win64.def")
 
 function(add_mex name)
-  if(TOOLBOX_WIN32_HOST)
+  if(TOOLBOX_WIN32_HOST OR TOOLBOX_MACOS_HOST)
     return()
   endif()
   cmake_parse_arguments(MEX "" "" "SOURCES;LIBS" ${ARGN})

@@ -2,7 +2,8 @@
 # Checks that a built macOS plug-in looks like a MEX file the host can load:
 #   check_abi_macos.sh <llvm-objdump> <llvm-nm> <file> <arch> <minimum macOS>
 # a Mach-O bundle for <arch> (x86_64: .mexmaci64, arm64: .mexmaca64) and the
-# given minimum macOS; loads libmx, libmex and libmat from @loader_path and
+# given minimum macOS; loads libmx, libmex and libmat (compatibility version
+# 0) from @loader_path on x86_64, as @rpath/lib*.dylib on arm64, and
 # otherwise only the system library; exports only _mexFunction; imports from
 # the host libraries only allowed host functions; on arm64, holds no fused
 # multiply-add (which would change results in the last bit).
@@ -24,8 +25,12 @@ grep -qE "^ *MH_MAGIC_64 +$cputype .* BUNDLE " <<<"$header" || fail "not an $arc
 
 dylibs=$("$objdump" --macho --dylibs-used "$file" | sed -n 's/^[[:space:]]*\([^ ]*\) (compatibility.*/\1/p' |
          sort | tr '\n' ' ' | sed 's/ $//')
-want="/usr/lib/libSystem.B.dylib @loader_path/libmat.dylib @loader_path/libmex.dylib @loader_path/libmx.dylib"
+at=@loader_path
+[ "$arch" = arm64 ] && at=@rpath
+want="/usr/lib/libSystem.B.dylib $at/libmat.dylib $at/libmex.dylib $at/libmx.dylib"
 [ "$dylibs" = "$want" ] || fail "loads [$dylibs], expected [$want]"
+"$objdump" --macho --dylibs-used "$file" | grep -F "$at/" | grep -vq 'compatibility version 0\.0\.0' &&
+  fail "asks a host library for a compatibility version other than 0"
 
 commands=$("$objdump" --macho --private-headers "$file")
 grep -q 'cmd LC_RPATH' <<<"$commands" && fail "carries an LC_RPATH"

@@ -55,9 +55,10 @@ TEST(TestHost, LoadFailuresThrow) {
 }
 
 // Two loads of one plug-in both work; the Win32 host maps the second copy
-// away from the first, applying the base relocations.
+// away from the first, applying the base relocations, as the macOS host
+// does with the rebases.
 TEST(TestHost, APluginLoadedTwiceWorksThroughBoth) {
-  std::string path = std::string(TOOLBOX_DIST_DIR) + "/seqSpectrum" TOOLBOX_MEX_SUFFIX;
+  std::string path = support::pluginDir() + "/seqSpectrum" TOOLBOX_MEX_SUFFIX;
 #if defined(_WIN32)
   std::replace(path.begin(), path.end(), '/', '\\');
 #endif

@@ -26,7 +26,7 @@ using testhost::makeDouble;
 
 // A copy of seqSpectrum whose import of KERNEL32's Sleep is renamed Sleeq.
 TEST(Win32Loader, AnUnknownImportFailsTheLoadNamingIt) {
-  std::ifstream in(std::string(TOOLBOX_DIST_DIR) + "/seqSpectrum" TOOLBOX_MEX_SUFFIX, std::ios::binary);
+  std::ifstream in(support::pluginDir() + "/seqSpectrum" TOOLBOX_MEX_SUFFIX, std::ios::binary);
   std::string dll((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::size_t at = dll.find(std::string("Sleep") + '\0');
   ASSERT_NE(at, std::string::npos);

@@ -11,6 +11,8 @@
 #include <windows.h>
 #elif defined(TESTHOST_PE)
 #include "pe.h"
+#elif defined(TESTHOST_MACHO)
+#include "macho.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -46,6 +48,8 @@ Plugin::Plugin(const std::string& path) : path_(path) {
   entry_ = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(h, "mexFunction")));
 #elif defined(TESTHOST_PE)
   handle_ = pe::load(path, &entry_);
+#elif defined(TESTHOST_MACHO)
+  handle_ = macho::load(path, &entry_);
 #else
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) throw std::runtime_error("cannot load " + path + ": " + dlerror());
@@ -59,6 +63,8 @@ Plugin::~Plugin() {
   FreeLibrary(static_cast<HMODULE>(handle_));
 #elif defined(TESTHOST_PE)
   pe::unload(handle_);
+#elif defined(TESTHOST_MACHO)
+  macho::unload(handle_);
 #else
   dlclose(handle_);
 #endif
