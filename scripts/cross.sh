@@ -121,10 +121,11 @@ for platform in "$@"; do
         if [ $platform = maci64 ]; then
           # The bundles pick their kernels by CPUID; the SSE4.1 path (Penryn,
           # the oldest processor macOS 10.13 runs on) runs here under qemu.
-          # The AVX2 path (Haswell) runs natively on a processor without
-          # AVX-512 (this machine's Zen 3); under qemu 7.2 it cannot: its
-          # vmaskmovpd faults on masked-out lanes in the guard page behind an
-          # array, where a processor suppresses the fault.
+          # The native run takes the best path of this processor (AVX-512 or
+          # AVX2); the AVX2 path runs here only on a processor without
+          # AVX-512, as under qemu 7.2 it cannot: its vmaskmovpd faults on
+          # masked-out lanes in the guard page behind an array, where a
+          # processor suppresses the fault.
           echo "SKIPPED maci64 suite under qemu-x86_64 -cpu Haswell: qemu's vmaskmovpd faults on masked-out lanes (the native run covers AVX2 on processors without AVX-512)"
           for cpu in Penryn; do
             echo "== maci64 suite under qemu-x86_64 -cpu $cpu"

@@ -204,11 +204,14 @@ check_matlab() {
   # Win32: i386 Linux programs loading the .mexw32 files, under qemu-i386.
   configure build-win32-host -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-linux-gnu.cmake -DTOOLBOX_WIN32_HOST=ON
   run_suite win32 build-win32-host '^win32\.PlatformDigest\.' "$tb"
-  # macOS: one more run_suite call once the test host loads Mach-O bundles.
-  local platform
-  for platform in maci64 maca64; do
-    echo "SKIPPED macOS plug-ins: $platform: no test program here loads .mex$platform bundles; checked for presence only"
-  done
+  # macOS: Linux programs of the bundles' processor loading them through the
+  # test host's Mach-O loader (maca64 under qemu-aarch64).
+  scripts/deps.sh aarch64 qemu
+  configure build-maci64-host -DTOOLBOX_MACOS_HOST=ON -DTOOLBOX_BENCH=OFF
+  run_suite maci64 build-maci64-host '^maci64\.PlatformDigest\.' "$tb"
+  configure build-maca64-host -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-aarch64-linux-gnu.cmake \
+    -DTOOLBOX_MACOS_HOST=ON -DTOOLBOX_BENCH=OFF
+  run_suite maca64 build-maca64-host '^maca64\.PlatformDigest\.' "$tb"
 }
 
 check_octave() {
