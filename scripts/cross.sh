@@ -156,8 +156,8 @@ for platform in "$@"; do
       # NaN made from infinities comes out with its sign bit set, where the
       # column core's has it clear. Until that is mended it is reported, not
       # run.
-      echo "SKIPPED maca64 code generation: StridedPath on NEON (a generated NaN's sign differs from the column core's under clang; the g++ aarch64 suite runs it)"
-      (cd "$linux" && ctest --output-on-failure -j "$jobs" -E 'StridedPath.*neon')
+      echo "SKIPPED maca64 code generation: StridedPath.EveryLayoutGivesTheColumnCoresBits on NEON (a generated NaN's sign differs from the column core's under clang; the g++ aarch64 suite runs it)"
+      (cd "$linux" && ctest --output-on-failure -j "$jobs" -E 'StridedPath.EveryLayoutGivesTheColumnCoresBits/neon')
     fi
   else
     cmake --build "$build" -j "$jobs" --target mex
