@@ -518,15 +518,15 @@ int formatSlots(char* out, std::size_t size, const char* format, const u64* slot
       text += *f++;
       continue;
     }
-    std::string spec = "%";
+    std::string directive = "%";
     ++f;
-    while (*f && std::strchr("-+ #0'", *f)) spec += *f++;
+    while (*f && std::strchr("-+ #0'", *f)) directive += *f++;
     auto number = [&] {
-      if (*f == '*') return ++f, spec += std::to_string(static_cast<int>(*slots++)), void();
-      while (*f >= '0' && *f <= '9') spec += *f++;
+      if (*f == '*') return ++f, directive += std::to_string(static_cast<int>(*slots++)), void();
+      while (*f >= '0' && *f <= '9') directive += *f++;
     };
     number();
-    if (*f == '.') spec += *f++, number();
+    if (*f == '.') directive += *f++, number();
     std::string length;
     while (*f && std::strchr("hljztLq", *f)) length += *f++;
     const char conversion = *f ? *f++ : '\0';
@@ -539,7 +539,7 @@ int formatSlots(char* out, std::size_t size, const char* format, const u64* slot
                             length == "h" ? static_cast<short>(*slots) :
                             length.empty() ? static_cast<int>(*slots) : static_cast<long long>(*slots);
         ++slots;
-        written = std::snprintf(piece, sizeof piece, (spec + "ll" + conversion).c_str(), v);
+        written = std::snprintf(piece, sizeof piece, (directive + "ll" + conversion).c_str(), v);
         break;
       }
       case 'u': case 'o': case 'x': case 'X': {
@@ -547,16 +547,16 @@ int formatSlots(char* out, std::size_t size, const char* format, const u64* slot
                                      length == "h" ? static_cast<unsigned short>(*slots) :
                                      length.empty() ? static_cast<unsigned>(*slots) : *slots;
         ++slots;
-        written = std::snprintf(piece, sizeof piece, (spec + "ll" + conversion).c_str(), v);
+        written = std::snprintf(piece, sizeof piece, (directive + "ll" + conversion).c_str(), v);
         break;
       }
-      case 'c': written = std::snprintf(piece, sizeof piece, (spec + 'c').c_str(), static_cast<int>(*slots++)); break;
-      case 's': written = std::snprintf(piece, sizeof piece, (spec + 's').c_str(), reinterpret_cast<const char*>(*slots++)); break;
-      case 'p': written = std::snprintf(piece, sizeof piece, (spec + 'p').c_str(), reinterpret_cast<void*>(*slots++)); break;
+      case 'c': written = std::snprintf(piece, sizeof piece, (directive + 'c').c_str(), static_cast<int>(*slots++)); break;
+      case 's': written = std::snprintf(piece, sizeof piece, (directive + 's').c_str(), reinterpret_cast<const char*>(*slots++)); break;
+      case 'p': written = std::snprintf(piece, sizeof piece, (directive + 'p').c_str(), reinterpret_cast<void*>(*slots++)); break;
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
         double v;  // long double is double on Apple arm64
         std::memcpy(&v, slots++, sizeof v);
-        written = std::snprintf(piece, sizeof piece, (spec + conversion).c_str(), v);
+        written = std::snprintf(piece, sizeof piece, (directive + conversion).c_str(), v);
         break;
       }
       default:
