@@ -39,9 +39,12 @@ std::size_t sectionOffset(const std::string& b, const char* name) {
   return 0;
 }
 
-// Loading the altered copy fails, naming `cause`.
+// Loading the altered copy fails, naming `cause`.  The copy is named after
+// the running test, since ctest runs the tests of this file side by side.
 void expectLoadFails(const std::string& bytes, const std::string& cause) {
-  const std::string path = "altered" TOOLBOX_MEX_SUFFIX;
+  const std::string path = std::string("altered-") +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           TOOLBOX_MEX_SUFFIX;
   std::ofstream(path, std::ios::binary) << bytes;
   try {
     testhost::Plugin p(path);
