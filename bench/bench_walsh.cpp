@@ -15,6 +15,7 @@
 
 #include "ratios.h"
 #include "reference/walsh_reference.h"
+#include "walsh/strided.h"
 #include "walsh/transform.h"
 
 namespace {
@@ -74,6 +75,18 @@ void Ordered(benchmark::State& state) {
   const auto ordering = static_cast<walsh::Ordering>(state.range(2));
   for (auto _ : state) {
     walsh::orderedColumns(p.A.get(), p.M, p.N, p.W.get(), s, ordering);
+    benchmark::ClobberMemory();
+  }
+}
+
+// As Kernel on the same values stored row by row (NumPy's C order read along
+// axis 0): the columns read and written in place, side by side.
+void Strided(benchmark::State& state) {
+  Problem p(state.range(0), state.range(1));
+  const int k = walsh::stageCount(p.M);
+  Buffer tile = buffer(walsh::stridedTileSize(k));
+  for (auto _ : state) {
+    walsh::stridedColumns(p.A.get(), p.M, p.N, p.N, 1, k, p.W.get(), p.N, walsh::Ordering::sequency, tile.get());
     benchmark::ClobberMemory();
   }
 }
@@ -178,6 +191,15 @@ bool registered = [] {
                       "Ordered/" + args(L, N) + "/" + std::to_string(ordering), "Kernel/" + args(L, N) + "/-1",
                       L == 8 || L == 1024 ? "<= 1.15" : L == 65536 ? "<= 1.3" : "(report)");
     }
+  }
+  // Columns side by side in a row-major array against the same columns
+  // stored one after the other.
+  for (std::int64_t L : {256, 1024, 8192}) {
+    const std::int64_t N = 16 * kMiB / L;
+    benchmark::RegisterBenchmark("Strided", Strided)->Args({L, N})->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Kernel", Kernel)->Args({L, N, -1})->Unit(benchmark::kMillisecond);
+    bench::addRatio("rows side by side L=" + std::to_string(L) + " x " + std::to_string(N) + " / columns",
+                    "Strided/" + args(L, N), "Kernel/" + args(L, N) + "/-1", "<= 1.25");
   }
   // Two long columns with scratch of fresh pages against warm scratch.
   for (int k : {16, 18, 20}) {
