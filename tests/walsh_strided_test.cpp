@@ -59,21 +59,24 @@ std::vector<double> expected(const std::vector<double>& A, std::int32_t M, std::
 }
 
 // The columns laid out as (rows, columns) with the given strides, in the
-// middle of a larger buffer; the result in rows of outStride = N + 3, the
-// gaps holding guards. Returns the result column-major.
+// middle of a larger buffer; the result in rows of outStride = N + gap,
+// starting `shift` doubles past a 64-byte boundary, the gaps holding guards.
+// Returns the result column-major.
 template <class T>
 std::vector<double> strided(const std::vector<double>& A, std::int32_t M, std::int32_t N, int k,
                             std::ptrdiff_t rowStride, std::ptrdiff_t colStride, walsh::Ordering ordering,
-                            cpu::Isa isa) {
+                            cpu::Isa isa, std::ptrdiff_t gap = 3, std::ptrdiff_t shift = 0) {
   const std::ptrdiff_t span = (M > 0 ? (M - 1) * std::abs(rowStride) : 0) + (N - 1) * std::abs(colStride) + 1;
   std::vector<T> buffer(static_cast<std::size_t>(2 * span + 16));
   T* origin = buffer.data() + span + 8;
   for (std::int32_t j = 0; j < N; ++j)
     for (std::int32_t i = 0; i < M; ++i) origin[i * rowStride + j * colStride] = static_cast<T>(A[std::size_t(j) * M + i]);
   const std::int32_t L = std::int32_t{1} << k;
-  const std::ptrdiff_t outStride = N + 3;
-  std::vector<double> out(static_cast<std::size_t>(L * outStride), kGuard), tile(walsh::stridedTileSize(k));
-  walsh::stridedColumns(origin, M, rowStride, N, colStride, k, out.data(), outStride, ordering, tile.data(), isa);
+  const std::ptrdiff_t outStride = N + gap;
+  std::vector<double> storage(static_cast<std::size_t>(L * outStride + 8 + shift), kGuard),
+      tile(walsh::stridedTileSize(k));
+  double* out = storage.data() + (0 - reinterpret_cast<std::uintptr_t>(storage.data())) % 64 / sizeof(double) + shift;
+  walsh::stridedColumns(origin, M, rowStride, N, colStride, k, out, outStride, ordering, tile.data(), isa);
   std::vector<double> W(static_cast<std::size_t>(L) * N);
   for (std::int32_t r = 0; r < L; ++r) {
     for (std::int32_t j = 0; j < N; ++j) W[std::size_t(j) * L + r] = out[r * outStride + j];
@@ -100,6 +103,19 @@ TEST_P(StridedPath, EveryLayoutGivesTheColumnCoresBits) {
               << static_cast<int>(ordering);
       }
     }
+}
+
+// Results too large for the caches are written past them, from where a
+// row's vectors are aligned for that; before it, the columns take a narrow
+// tile of their own.
+TEST_P(StridedPath, LargeResultsAlignedOrNot) {
+  std::mt19937_64 rng(34);
+  const std::int32_t M = 1000, N = 536;  // 1024 x 536 results: 4.2 MiB
+  const std::vector<double> A = columns(rng, M, N);
+  const std::vector<double> want = expected(A, M, N, 10, walsh::Ordering::dyadic);
+  for (std::ptrdiff_t shift : {0, 3})
+    EXPECT_TRUE(sameBits(strided<double>(A, M, N, 10, N, 1, walsh::Ordering::dyadic, GetParam(), 0, shift), want))
+        << shift;
 }
 
 // Zero padding to a longer transform is the column core's on padded input,

@@ -22,8 +22,8 @@ constexpr int kSequency = 0, kHadamard = 1, kDyadic = 2;
 // scratch buffers (L doubles each) as working memory, the rows of each column
 // in `order`. Returns false, having touched nothing, when L is below the
 // vector width.
-using ColumnsFn = bool (*)(const double* A, std::int32_t M, std::int32_t N, double* W, int k,
-                           double* scratch0, double* scratch1, int order);
+using ColumnsFn = bool (*)(const double* A, std::int32_t M, std::int32_t N, double* W, int k, double* scratch0,
+                           double* scratch1, int order);
 
 // Moves the rows of the n columns of W (2^k rows each) from sequency order to
 // `order`, each through buffer (2^k doubles): for the few groups of columns
@@ -41,12 +41,16 @@ ColumnsFn entries(cpu::IsaTag<cpu::Isa::neon>);
 // Columns side by side in memory, transformed together one per lane (see
 // walsh/strided.inc): row i of `columns` columns (a multiple of
 // kTileColumns, all readable) at in + i * inStride, rows from M on taken as
-// zeros. Stages k >= 1 run in `tile` (L * columns doubles), and row n of the
+// zeros. Stages k >= 1 run in `tile` (row n at tile + n * tileStride, 64-byte
+// aligned, tileStride >= columns), and row n of the
 // result goes to out + row(n) * outStride, where row is linear over the bits
 // of n, row(2^b) = rowBits[b]; only the first `width` columns are stored.
+// streams: whole output vectors may bypass the caches (where out and
+// outStride align every one of them).
 constexpr int kTileColumns = 8;
-using StridedFn = void (*)(const double* in, std::ptrdiff_t inStride, std::int32_t M, int k, int columns,
-                           int width, double* tile, double* out, std::ptrdiff_t outStride, const std::int32_t* rowBits);
+using StridedFn = void (*)(const double* in, std::ptrdiff_t inStride, std::int32_t M, int k, int columns, int width,
+                           double* tile, std::ptrdiff_t tileStride, double* out, std::ptrdiff_t outStride,
+                           const std::int32_t* rowBits, bool streams);
 StridedFn stridedEntries(cpu::IsaTag<cpu::Isa::avx2>);
 StridedFn stridedEntries(cpu::IsaTag<cpu::Isa::avx512>);
 StridedFn stridedEntries(cpu::IsaTag<cpu::Isa::neon>);

@@ -26,9 +26,9 @@ std::size_t stridedTileSize(int k);
 // A[i * rowStride + j * colStride] (strides in elements, of any sign) for
 // i < M, extended with zeros to L = 2^k rows, k >= stageCount(M). Row r of
 // column j of the result, rows in `ordering`, goes to W[r * outStride + j].
-// tile: stridedTileSize(k) doubles. Requires k <= 30. Columns side by side
-// (colStride 1) are read as whole vectors; others, and other element types,
-// are converted into the tile a row of columns at a time.
+// tile: stridedTileSize(k) doubles, at any alignment. Requires k <= 30.
+// Columns side by side (colStride 1) are read as whole vectors; others, and
+// other element types, are converted into the tile a row of columns at a time.
 template <class T>
 void stridedColumns(const T* A, std::int32_t M, std::ptrdiff_t rowStride, std::ptrdiff_t N,
                     std::ptrdiff_t colStride, int k, double* W, std::ptrdiff_t outStride, Ordering ordering,
